@@ -1,0 +1,183 @@
+#include "cli/command.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "core/error.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+void sortByName(std::vector<const Flag*>& flags) {
+    std::sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
+}
+
+bool contains(const std::vector<const Flag*>& flags, std::string_view name) {
+    return std::any_of(flags.begin(), flags.end(), [&](const Flag* f) { return f->name == name; });
+}
+
+}  // namespace
+
+Command::Command(std::string use_, std::string shortText_, std::string longText_)
+    : use(std::move(use_)), shortText(std::move(shortText_)), longText(std::move(longText_)) {}
+
+Command& Command::addCommand(std::unique_ptr<Command> child) {
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return *this;
+}
+
+std::vector<const Command*> Command::sortedCommands() const {
+    std::vector<const Command*> sorted;
+    sorted.reserve(children_.size());
+    for (const auto& child : children_) sorted.push_back(child.get());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Command* a, const Command* b) { return a->name() < b->name(); });
+    return sorted;
+}
+
+Command* Command::findChild(std::string_view word) const noexcept {
+    for (const auto& child : children_) {
+        if (child->name() == word) return child.get();
+        for (const std::string& alias : child->aliases) {
+            if (alias == word) return child.get();
+        }
+    }
+    return nullptr;
+}
+
+Command& Command::root() noexcept {
+    Command* c = this;
+    while (c->parent_ != nullptr) c = c->parent_;
+    return *c;
+}
+
+const Command& Command::root() const noexcept { return const_cast<Command*>(this)->root(); }
+
+std::string_view Command::name() const noexcept {
+    std::string_view u = use;
+    return u.substr(0, u.find(' '));
+}
+
+std::string Command::commandPath() const {
+    if (parent_ == nullptr) return std::string(name());
+    std::string path = parent_->commandPath();
+    path.push_back(' ');
+    path.append(name());
+    return path;
+}
+
+std::string Command::useLine() const {
+    std::string line = parent_ != nullptr ? parent_->commandPath() + " " + use : use;
+    const bool anyVisibleFlag = [this] {
+        for (const Flag* f : localFlags()) {
+            if (!f->hidden) return true;
+        }
+        for (const Flag* f : inheritedFlags()) {
+            if (!f->hidden) return true;
+        }
+        return false;
+    }();
+    if (anyVisibleFlag && line.find("[flags]") == std::string::npos) line += " [flags]";
+    return line;
+}
+
+bool Command::hasAvailableSubCommands() const noexcept {
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const auto& child) { return child->isAvailableCommand(); });
+}
+
+bool Command::isAvailableCommand() const noexcept {
+    if (hidden || isHelpCommand_) return false;
+    return runnable() || hasAvailableSubCommands();
+}
+
+Flag* Command::findFlag(std::string_view flagName) noexcept {
+    for (Command* c = this; c != nullptr; c = c->parent_) {
+        if (c == this) {
+            if (Flag* f = flags_.lookup(flagName)) return f;
+        }
+        if (Flag* f = c->persistentFlags_.lookup(flagName)) return f;
+    }
+    return nullptr;
+}
+
+Flag* Command::findShorthand(char shorthand) noexcept {
+    for (Command* c = this; c != nullptr; c = c->parent_) {
+        if (c == this) {
+            if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
+        }
+        if (Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
+    }
+    return nullptr;
+}
+
+std::vector<const Flag*> Command::localFlags() const {
+    std::vector<const Flag*> local;
+    local.reserve(flags_.all().size() + persistentFlags_.all().size());
+    for (const Flag& f : flags_.all()) local.push_back(&f);
+    for (const Flag& f : persistentFlags_.all()) {
+        if (!contains(local, f.name)) local.push_back(&f);
+    }
+    sortByName(local);
+    return local;
+}
+
+std::vector<const Flag*> Command::inheritedFlags() const {
+    std::vector<const Flag*> inherited;
+    for (const Command* c = parent_; c != nullptr; c = c->parent_) {
+        for (const Flag& f : c->persistentFlags_.all()) {
+            if (flags_.lookup(f.name) == nullptr && persistentFlags_.lookup(f.name) == nullptr &&
+                !contains(inherited, f.name)) {
+                inherited.push_back(&f);
+            }
+        }
+    }
+    sortByName(inherited);
+    return inherited;
+}
+
+void Command::initDefaultHelpFlag() {
+    if (findFlag("help") != nullptr) return;
+    const char shorthand = findShorthand('h') == nullptr ? 'h' : 0;
+    flags_.addBool("help", shorthand, &helpValue_, false, "help for " + std::string(name()));
+}
+
+bool Command::helpRequested() noexcept {
+    Flag* help = findFlag("help");
+    return help != nullptr && help->isBool() && *std::get<bool*>(help->target);
+}
+
+std::ostream& Command::out() const noexcept {
+    const Command& r = root();
+    return r.out_ != nullptr ? *r.out_ : std::cout;
+}
+
+std::ostream& Command::err() const noexcept {
+    const Command& r = root();
+    return r.err_ != nullptr ? *r.err_ : std::cerr;
+}
+
+void Command::setOutput(std::ostream& out, std::ostream& err) noexcept {
+    out_ = &out;
+    err_ = &err;
+}
+
+ArgsRule exactArgs(int n) {
+    return [n](const Command&, const Args& args) {
+        if (static_cast<int>(args.size()) != n) {
+            throw Error("accepts " + std::to_string(n) + " arg(s), received " + std::to_string(args.size()));
+        }
+    };
+}
+
+ArgsRule minimumArgs(int n) {
+    return [n](const Command&, const Args& args) {
+        if (static_cast<int>(args.size()) < n) {
+            throw Error("requires at least " + std::to_string(n) + " arg(s), only received " +
+                        std::to_string(args.size()));
+        }
+    };
+}
+
+}  // namespace veltrane::cli

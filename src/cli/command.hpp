@@ -1,0 +1,99 @@
+#pragma once
+// A node of the command tree: its texts, what it runs, its argument rule, its flags and its
+// children. The tree is built once per process and owned by the root.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/flag.hpp"
+
+namespace veltrane::cli {
+
+class Command;
+using Args = std::vector<std::string>;
+// Runs the command with its positional arguments; failures are thrown as Error.
+using RunFunc = std::function<void(Command&, const Args&)>;
+// Checks the positional arguments; throws Error when they do not fit.
+using ArgsRule = std::function<void(const Command&, const Args&)>;
+
+class Command {
+public:
+    Command(std::string use, std::string shortText, std::string longText = {});
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    std::string use;        // the name, then optional argument words: "use [profile]"
+    std::string shortText;  // one line for command lists
+    std::string longText;   // the top of the command's help, when set
+    RunFunc run;            // none: a group that shows its help
+    ArgsRule args;          // none: positional arguments are not checked
+    bool hidden = false;    // left out of help, suggestions and the manual
+    std::vector<std::string> aliases;
+
+    // Flags of this command only.
+    FlagSet& flags() noexcept { return flags_; }
+    // Flags of this command that every descendant accepts too.
+    FlagSet& persistentFlags() noexcept { return persistentFlags_; }
+
+    Command& addCommand(std::unique_ptr<Command> child);
+    const std::vector<std::unique_ptr<Command>>& commands() const noexcept { return children_; }
+    // Children ordered by name, as help and the manual list them.
+    std::vector<const Command*> sortedCommands() const;
+    Command* findChild(std::string_view nameOrAlias) const noexcept;
+
+    Command* parent() const noexcept { return parent_; }
+    Command& root() noexcept;
+    const Command& root() const noexcept;
+
+    std::string_view name() const noexcept;
+    // The names from the root down, joined by blanks.
+    std::string commandPath() const;
+    // The parent's path, the Use text and " [flags]".
+    std::string useLine() const;
+
+    bool runnable() const noexcept { return static_cast<bool>(run); }
+    bool hasSubCommands() const noexcept { return !children_.empty(); }
+    bool hasAvailableSubCommands() const noexcept;
+    // Shown in command lists: not hidden, not the help command, and runnable or a group of
+    // something available.
+    bool isAvailableCommand() const noexcept;
+    bool isHelpCommand() const noexcept { return isHelpCommand_; }
+    void markAsHelpCommand() noexcept { isHelpCommand_ = true; }
+
+    // Flag lookup as parsing sees it: own flags, own persistent flags, then the persistent
+    // flags of the ancestors, nearest first. A name found earlier shadows later ones.
+    Flag* findFlag(std::string_view name) noexcept;
+    Flag* findShorthand(char shorthand) noexcept;
+    // Own and own persistent flags, by name.
+    std::vector<const Flag*> localFlags() const;
+    // Persistent flags of the ancestors that no nearer flag of the same name shadows, by name.
+    std::vector<const Flag*> inheritedFlags() const;
+
+    // Gives the command its -h/--help flag unless it has one.
+    void initDefaultHelpFlag();
+    // True when the parsed flags asked for help.
+    bool helpRequested() noexcept;
+
+    // Where results and help go, and where errors and usage go; set on the root.
+    std::ostream& out() const noexcept;
+    std::ostream& err() const noexcept;
+    void setOutput(std::ostream& out, std::ostream& err) noexcept;
+
+private:
+    std::vector<std::unique_ptr<Command>> children_;
+    Command* parent_ = nullptr;
+    FlagSet flags_;
+    FlagSet persistentFlags_;
+    bool helpValue_ = false;
+    bool isHelpCommand_ = false;
+    std::ostream* out_ = nullptr;
+    std::ostream* err_ = nullptr;
+};
+
+ArgsRule exactArgs(int n);
+ArgsRule minimumArgs(int n);
+
+}  // namespace veltrane::cli

@@ -1,0 +1,49 @@
+#include "cli/execute.hpp"
+
+#include <ostream>
+
+#include "cli/find.hpp"
+#include "cli/help.hpp"
+#include "cli/help_command.hpp"
+#include "cli/parse.hpp"
+#include "core/error.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+// Returns false when the command printed its help instead of running.
+bool runCommand(Command& cmd, const Args& args) {
+    cmd.initDefaultHelpFlag();
+    Args positional = parseFlags(cmd, args);
+    if (cmd.helpRequested() || !cmd.runnable()) return false;
+    if (cmd.args) cmd.args(cmd, positional);
+    cmd.run(cmd, positional);
+    return true;
+}
+
+}  // namespace
+
+void execute(Command& root, const Args& args) {
+    addHelpCommand(root);
+
+    FindResult found = find(root, args);
+    Command& cmd = *found.command;
+    if (found.error) {
+        cmd.err() << "Error: " << found.error->message() << "\n"
+                  << "Run '" << cmd.commandPath() << " --help' for usage.\n";
+        throw *found.error;
+    }
+
+    try {
+        if (!runCommand(cmd, found.args)) cmd.out() << helpString(cmd);
+    } catch (const Error& e) {
+        cmd.err() << "Error: " << e.message() << "\n" << usageString(cmd) << "\n";
+        throw;
+    } catch (const std::exception& e) {
+        Error error(e.what());
+        cmd.err() << "Error: " << error.message() << "\n" << usageString(cmd) << "\n";
+        throw error;
+    }
+}
+
+}  // namespace veltrane::cli

@@ -1,0 +1,87 @@
+#include "cli/find.hpp"
+
+#include "cli/suggest.hpp"
+#include "text/quote.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Whether arg is a flag written without "=" that takes the following word as its value.
+bool takesNextWord(Command& cmd, std::string_view arg) {
+    if (arg.find('=') != std::string_view::npos) return false;
+    if (startsWith(arg, "--")) {
+        const Flag* flag = cmd.findFlag(arg.substr(2));
+        return flag == nullptr || !flag->isBool();
+    }
+    if (arg.size() == 2 && arg[0] == '-') {
+        const Flag* flag = cmd.findShorthand(arg[1]);
+        return flag == nullptr || !flag->isBool();
+    }
+    return false;
+}
+
+// The words of args that are neither flags nor flag values, up to "--".
+Args commandWords(Command& cmd, const Args& args) {
+    Args words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") break;
+        if (takesNextWord(cmd, arg)) {
+            // A value flag as the last or next-to-last word ends the search.
+            if (args.size() - i - 1 <= 1) break;
+            ++i;
+            continue;
+        }
+        if (!arg.empty() && arg[0] != '-') words.push_back(arg);
+    }
+    return words;
+}
+
+// args without the first occurrence of word outside flag values.
+Args withoutWord(Command& cmd, const Args& args, std::string_view word) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") break;
+        if (takesNextWord(cmd, arg)) {
+            ++i;
+            continue;
+        }
+        if (!startsWith(arg, "-") && arg == word) {
+            Args rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            return rest;
+        }
+    }
+    return args;
+}
+
+// Without an argument rule, only the root rejects leftover words.
+std::optional<Error> checkLeftoverWords(Command& cmd, const Args& args) {
+    if (!cmd.hasSubCommands() || cmd.parent() != nullptr) return std::nullopt;
+    Args words = commandWords(cmd, args);
+    if (words.empty()) return std::nullopt;
+    return Error("unknown command " + text::quote(words[0]) + " for " + text::quote(cmd.commandPath()) +
+                 suggestionBlock(cmd, words[0]));
+}
+
+}  // namespace
+
+FindResult find(Command& root, const Args& args) {
+    Command* cmd = &root;
+    Args rest = args;
+    for (;;) {
+        Args words = commandWords(*cmd, rest);
+        if (words.empty()) break;
+        Command* child = cmd->findChild(words[0]);
+        if (child == nullptr) break;
+        rest = withoutWord(*cmd, rest, words[0]);
+        cmd = child;
+    }
+    std::optional<Error> error;
+    if (!cmd->args) error = checkLeftoverWords(*cmd, rest);
+    return FindResult{cmd, std::move(rest), std::move(error)};
+}
+
+}  // namespace veltrane::cli

@@ -1,0 +1,142 @@
+#include "cli/help.hpp"
+
+#include <algorithm>
+
+#include "text/quote.hpp"
+#include "text/unicode.hpp"
+#include "text/utf8.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+constexpr std::size_t kMinNamePadding = 11;
+
+std::size_t runeCount(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); i += text::decodeRune(s.substr(i)).width) ++count;
+    return count;
+}
+
+// Names in command lists are padded to the longest name among all children, hidden ones
+// included, but at least kMinNamePadding.
+std::size_t namePadding(const Command& parent) {
+    std::size_t longest = kMinNamePadding;
+    for (const auto& child : parent.commands()) longest = std::max(longest, child->name().size());
+    return longest;
+}
+
+bool anyVisible(const std::vector<const Flag*>& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden; });
+}
+
+void appendPadded(std::string& out, std::string_view s, std::size_t width) {
+    out.append(s);
+    const std::size_t length = runeCount(s);
+    if (length < width) out.append(width - length, ' ');
+}
+
+// A backquoted word in the help text names the value ("--dir `path`"); the quotes are dropped.
+std::pair<std::string, std::string> valueNameAndUsage(const Flag& flag) {
+    const std::size_t open = flag.usage.find('`');
+    if (open != std::string::npos) {
+        const std::size_t close = flag.usage.find('`', open + 1);
+        if (close != std::string::npos) {
+            std::string name = flag.usage.substr(open + 1, close - open - 1);
+            std::string usage = flag.usage.substr(0, open) + name + flag.usage.substr(close + 1);
+            return {std::move(name), std::move(usage)};
+        }
+    }
+    return {flag.isBool() ? std::string() : std::string(flag.typeName()), flag.usage};
+}
+
+}  // namespace
+
+std::string flagUsages(const std::vector<const Flag*>& flags) {
+    struct Line {
+        std::string column;
+        std::string help;
+    };
+    std::vector<Line> lines;
+    std::size_t widest = 0;
+    for (const Flag* flag : flags) {
+        if (flag->hidden) continue;
+        Line line;
+        if (flag->shorthand != 0) {
+            line.column.append("  -").append(1, flag->shorthand).append(", --").append(flag->name);
+        } else {
+            line.column.append("      --").append(flag->name);
+        }
+        auto [valueName, usage] = valueNameAndUsage(*flag);
+        if (!valueName.empty()) line.column.append(" ").append(valueName);
+        line.help = std::move(usage);
+        if (!flag->defaultIsZero()) {
+            const bool isText = std::holds_alternative<std::string*>(flag->target);
+            line.help.append(" (default ")
+                .append(isText ? text::quote(flag->defaultText) : flag->defaultText)
+                .append(")");
+        }
+        widest = std::max(widest, line.column.size());
+        lines.push_back(std::move(line));
+    }
+
+    const std::size_t helpColumn = widest + 3;
+    std::string out;
+    for (const Line& line : lines) {
+        out.append(line.column).append(helpColumn - line.column.size(), ' ');
+        // Line breaks inside a help text continue under the help column.
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = line.help.find('\n', start)) != std::string::npos; start = nl + 1) {
+            out.append(line.help, start, nl + 1 - start).append(helpColumn, ' ');
+        }
+        out.append(line.help, start).append("\n");
+    }
+    return out;
+}
+
+std::string usageString(const Command& cmd) {
+    std::string out = "Usage:";
+    if (cmd.runnable()) out.append("\n  ").append(cmd.useLine());
+    const bool hasAvailableSubCommands = cmd.hasAvailableSubCommands();
+    if (hasAvailableSubCommands) out.append("\n  ").append(cmd.commandPath()).append(" [command]");
+
+    if (!cmd.aliases.empty()) {
+        out.append("\n\nAliases:\n  ").append(cmd.name());
+        for (const std::string& alias : cmd.aliases) out.append(", ").append(alias);
+    }
+
+    if (hasAvailableSubCommands) {
+        out.append("\n\nAvailable Commands:");
+        const std::size_t padding = namePadding(cmd);
+        for (const Command* child : cmd.sortedCommands()) {
+            if (!child->isAvailableCommand() && !child->isHelpCommand()) continue;
+            out.append("\n  ");
+            appendPadded(out, child->name(), padding);
+            out.append(" ").append(child->shortText);
+        }
+    }
+
+    const std::vector<const Flag*> local = cmd.localFlags();
+    if (anyVisible(local)) {
+        out.append("\n\nFlags:\n").append(text::trimRightSpace(flagUsages(local)));
+    }
+    const std::vector<const Flag*> inherited = cmd.inheritedFlags();
+    if (anyVisible(inherited)) {
+        out.append("\n\nGlobal Flags:\n").append(text::trimRightSpace(flagUsages(inherited)));
+    }
+
+    if (hasAvailableSubCommands) {
+        out.append("\n\nUse \"").append(cmd.commandPath()).append(" [command] --help\" for more information about a command.");
+    }
+    out.append("\n");
+    return out;
+}
+
+std::string helpString(const Command& cmd) {
+    std::string out;
+    const std::string& header = cmd.longText.empty() ? cmd.shortText : cmd.longText;
+    if (!header.empty()) out.append(text::trimRightSpace(header)).append("\n\n");
+    if (cmd.runnable() || cmd.hasSubCommands()) out.append(usageString(cmd));
+    return out;
+}
+
+}  // namespace veltrane::cli

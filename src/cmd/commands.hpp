@@ -1,0 +1,11 @@
+#pragma once
+// Constructors of the commands below the root, attached by newRootCmd in this order.
+#include <memory>
+
+#include "cli/command.hpp"
+
+namespace veltrane::cmd {
+
+std::unique_ptr<cli::Command> newVersionCmd();
+
+}  // namespace veltrane::cmd

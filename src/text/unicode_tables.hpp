@@ -1,0 +1,25 @@
+#pragma once
+// Rune tables generated from the Unicode character database (tools/gen_unicode_tables.py).
+#include <cstddef>
+
+namespace veltrane::text {
+
+struct RuneRange {
+    char32_t lo;
+    char32_t hi;
+};
+
+struct RuneMapping {
+    char32_t from;
+    char32_t to;
+};
+
+// Sorted, non-overlapping ranges of printable runes.
+extern const RuneRange kPrintableRanges[];
+extern const std::size_t kPrintableRangeCount;
+
+// Simple lower-case mappings, sorted by source rune.
+extern const RuneMapping kLowerMappings[];
+extern const std::size_t kLowerMappingCount;
+
+}  // namespace veltrane::text

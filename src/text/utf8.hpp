@@ -1,0 +1,21 @@
+#pragma once
+// UTF-8 decoding with the same rules as Go: an invalid or truncated sequence decodes as
+// U+FFFD with width 1, so every byte of the input is visited exactly once.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrane::text {
+
+inline constexpr char32_t kRuneError = 0xFFFD;
+
+struct DecodedRune {
+    char32_t rune;
+    std::size_t width;  // bytes consumed; 0 only for empty input
+};
+
+DecodedRune decodeRune(std::string_view s) noexcept;
+
+void appendRune(std::string& out, char32_t rune);
+
+}  // namespace veltrane::text

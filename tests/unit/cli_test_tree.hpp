@@ -1,0 +1,107 @@
+#pragma once
+// A small command tree that uses every feature of the framework, run in-process.
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "cli/command.hpp"
+#include "cli/execute.hpp"
+#include "core/error.hpp"
+
+namespace veltrane::cli::testing {
+
+struct TestTree {
+    // Global flags.
+    std::string name;
+    bool verbose = false;
+    std::chrono::nanoseconds timeout{};
+    std::int64_t level = 0;
+    // Flags of "run".
+    std::string localName;
+    std::int64_t count = 0;
+    StringArray tags;
+    bool quiet = false;
+    // What ran, with which positional arguments.
+    std::string ranPath;
+    Args ranArgs;
+
+    std::unique_ptr<Command> root;
+
+    TestTree() {
+        root = std::make_unique<Command>("app", "App", "App does things.\n\n");
+        FlagSet& global = root->persistentFlags();
+        global.addString("name", 0, &name, "", "Who runs it");
+        global.addBool("verbose", 0, &verbose, false, "Talk more");
+        global.addDuration("timeout", 0, &timeout, std::chrono::seconds(30), "Request timeout");
+        global.addInt("level", 'l', &level, 0, "Verbosity level");
+
+        auto record = [this](Command& cmd, const Args& args) {
+            ranPath = cmd.commandPath();
+            ranArgs = args;
+        };
+
+        auto run = std::make_unique<Command>("run [thing]", "Run a thing");
+        run->args = exactArgs(1);
+        run->run = record;
+        run->flags().addInt("count", 'c', &count, 1, "How many `times` to run");
+        run->flags().addStringArray("tag", 0, &tags, {}, "Tag to add (repeatable)");
+        run->flags().addString("name", 0, &localName, "", "Name of the run");
+        run->flags().addBool("quiet", 'q', &quiet, false, "Say nothing");
+        root->addCommand(std::move(run));
+
+        auto group = std::make_unique<Command>("group", "A group");
+        auto leaf = std::make_unique<Command>("leaf", "A leaf");
+        leaf->run = record;
+        group->addCommand(std::move(leaf));
+        auto secret = std::make_unique<Command>("secret", "A hidden leaf");
+        secret->hidden = true;
+        secret->run = record;
+        group->addCommand(std::move(secret));
+        root->addCommand(std::move(group));
+
+        auto many = std::make_unique<Command>("many", "At least two");
+        many->args = minimumArgs(2);
+        many->aliases = {"lots"};
+        many->run = record;
+        root->addCommand(std::move(many));
+
+        auto ghost = std::make_unique<Command>("ghost-of-christmas", "Hidden");
+        ghost->hidden = true;
+        ghost->run = record;
+        root->addCommand(std::move(ghost));
+
+        auto empty = std::make_unique<Command>("empty", "Nothing runnable inside");
+        auto hiddenLeaf = std::make_unique<Command>("inner", "Hidden inner");
+        hiddenLeaf->hidden = true;
+        hiddenLeaf->run = record;
+        empty->addCommand(std::move(hiddenLeaf));
+        root->addCommand(std::move(empty));
+
+        auto fails = std::make_unique<Command>("fail", "Always fails");
+        fails->run = [](Command&, const Args&) { throw Error("it broke"); };
+        root->addCommand(std::move(fails));
+    }
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    std::optional<std::string> error;  // the message of the thrown Error
+};
+
+inline Outcome runTree(TestTree& tree, const Args& args) {
+    std::ostringstream out, err;
+    tree.root->setOutput(out, err);
+    Outcome outcome;
+    try {
+        execute(*tree.root, args);
+    } catch (const Error& e) {
+        outcome.error = e.message();
+    }
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+}  // namespace veltrane::cli::testing
