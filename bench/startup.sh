@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Measures whole-process start-up of "veltrane version" and "veltrane --help" next to a minimal
+# program built and linked like veltrane (the floor): the median wall time, and the instructions
+# executed (callgrind), which do not vary from run to run. Writes the figures into
+# bench/README.md. Usage: bench/startup.sh [build-dir] [runs]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+runs=${2:-500}
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" "$build"
+cmake --build "$build" --target startup_floor >/dev/null
+
+csv=$(mktemp)
+trap 'rm -f "$csv"' EXIT
+hyperfine --shell=none --warmup 50 --runs "$runs" --style basic --export-csv "$csv" \
+  -n floor "$build/bench/startup_floor" \
+  -n version "$build/veltrane version" \
+  -n help "$build/veltrane --help" >&2
+
+# CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+median_us() { awk -F, -v name="$1" '$1 == name { printf "%.0f", $4 * 1e6 }' "$csv"; }
+floor=$(median_us floor)
+version=$(median_us version)
+help=$(median_us help)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }'
+}
+floor_ir=$(instructions "$build/bench/startup_floor")
+version_ir=$(instructions "$build/veltrane" version)
+help_ir=$(instructions "$build/veltrane" --help)
+
+section=$(cat <<MD
+<!-- startup:begin -->
+## Start-up
+
+Median wall time of the whole process over $runs runs (hyperfine, no shell, 50 warm-up runs) and
+instructions executed by the whole process (callgrind, dynamic loading included), measured
+$(date -u +%Y-%m-%d) on $(nproc) cores, release build. The floor is \`bench/startup_floor.cpp\`, a
+program that prints one line, built with the same flags and linked with the same libraries.
+Wall times on this virtual machine are dominated by fork and exec; the instruction counts show
+what veltrane itself adds.
+
+| command | median | vs floor | instructions | vs floor |
+|---|---|---|---|---|
+| floor | ${floor} µs | 1.00x | ${floor_ir} | 1.00x |
+| \`veltrane version\` | ${version} µs | $(ratio "$version" "$floor")x | ${version_ir} | $(ratio "$version_ir" "$floor_ir")x |
+| \`veltrane --help\` | ${help} µs | $(ratio "$help" "$floor")x | ${help_ir} | $(ratio "$help_ir" "$floor_ir")x |
+
+Target: \`version\` within 1.3x of the floor. Run \`bench/startup.sh\` to measure again.
+<!-- startup:end -->
+MD
+)
+
+readme="$top/bench/README.md"
+[[ -f "$readme" ]] || printf '# Benchmarks\n\nFigures written by the scripts in this folder.\n' > "$readme"
+if grep -q '<!-- startup:begin -->' "$readme"; then
+  awk -v section="$section" '
+    /<!-- startup:begin -->/ { print section; skip = 1; next }
+    /<!-- startup:end -->/ { skip = 0; next }
+    !skip { print }' "$readme" > "$readme.new"
+  mv "$readme.new" "$readme"
+else
+  printf '\n%s\n' "$section" >> "$readme"
+fi
+printf '%s\n' "$section"
