@@ -182,7 +182,8 @@ TEST(Root, NoArgumentListBreaksTheProgram) {
         ASSERT_EQ(r.signal, 0) << "killed by signal with " << args[0].substr(0, 20);
         if (r.exitCode == 1) {
             EXPECT_EQ(r.out, "");
-            EXPECT_FALSE(r.err.empty());
+            EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << r.err.substr(0, 200);
+            EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(\n\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )")));
             EXPECT_EQ(r.err.back(), '\n');
         } else {
             EXPECT_EQ(r.exitCode, 0);
