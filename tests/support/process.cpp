@@ -104,6 +104,9 @@ ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::st
     if (home == nullptr) throw std::runtime_error("mkdtemp");
     env.try_emplace("HOME", home);
     env.try_emplace("XDG_CONFIG_HOME", "");
+    // In sanitizer builds a report must never pass for the program's own exit status 1.
+    env.try_emplace("ASAN_OPTIONS", "exitcode=86");
+    env.try_emplace("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86");
     ProcessResult result = runProgram(VELTRANE_BINARY, args, env);
     std::filesystem::remove_all(home);
     return result;
