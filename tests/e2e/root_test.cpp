@@ -166,6 +166,12 @@ TEST(Root, UnknownCommandsWithSuggestions) {
     }
 }
 
+TEST(Root, OutputThatCannotBeWrittenIsAFailure) {
+    ProcessResult r = runProgram("/bin/sh", {"-c", "exec \"$0\" version >/dev/full", veltraneBinary()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(endsWithLogLine(r.err, "write /dev/stdout: No space left on device"));
+}
+
 // Whatever the arguments, the program ends normally: status 0 with help on standard output, or
 // status 1 with nothing on standard output and a complete report on standard error.
 TEST(Root, NoArgumentListBreaksTheProgram) {

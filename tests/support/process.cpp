@@ -98,6 +98,8 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+std::string veltraneBinary() { return VELTRANE_BINARY; }
+
 ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
     char pattern[] = "/tmp/veltrane-test-XXXXXX";
     const char* home = mkdtemp(pattern);
@@ -107,7 +109,7 @@ ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::st
     // In sanitizer builds a report must never pass for the program's own exit status 1.
     env.try_emplace("ASAN_OPTIONS", "exitcode=86");
     env.try_emplace("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86");
-    ProcessResult result = runProgram(VELTRANE_BINARY, args, env);
+    ProcessResult result = runProgram(veltraneBinary(), args, env);
     std::filesystem::remove_all(home);
     return result;
 }

@@ -18,6 +18,9 @@ struct ProcessResult {
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
+// The path of the built veltrane binary.
+std::string veltraneBinary();
+
 // The built veltrane binary, run with HOME and XDG_CONFIG_HOME in a fresh temporary directory.
 ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
 
