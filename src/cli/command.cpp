@@ -93,20 +93,16 @@ bool Command::isAvailableCommand() const noexcept {
 }
 
 Flag* Command::findFlag(std::string_view flagName) noexcept {
+    if (Flag* f = flags_.lookup(flagName)) return f;
     for (Command* c = this; c != nullptr; c = c->parent_) {
-        if (c == this) {
-            if (Flag* f = flags_.lookup(flagName)) return f;
-        }
         if (Flag* f = c->persistentFlags_.lookup(flagName)) return f;
     }
     return nullptr;
 }
 
 Flag* Command::findShorthand(char shorthand) noexcept {
+    if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
     for (Command* c = this; c != nullptr; c = c->parent_) {
-        if (c == this) {
-            if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
-        }
         if (Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
     }
     return nullptr;
