@@ -34,8 +34,8 @@ floor_ir=$(instructions "$build/bench/startup_floor")
 version_ir=$(instructions "$build/veltrane" version)
 help_ir=$(instructions "$build/veltrane" --help)
 
-section=$(cat <<MD
-<!-- startup:begin -->
+source "$top/bench/readme_section.sh"
+write_readme_section startup <<MD
 ## Start-up
 
 Median wall time of the whole process over $runs runs (hyperfine, no shell, 50 warm-up runs) and
@@ -52,19 +52,4 @@ what veltrane itself adds.
 | \`veltrane --help\` | ${help} µs | $(ratio "$help" "$floor")x | ${help_ir} | $(ratio "$help_ir" "$floor_ir")x |
 
 Target: \`version\` within 1.3x of the floor. Run \`bench/startup.sh\` to measure again.
-<!-- startup:end -->
 MD
-)
-
-readme="$top/bench/README.md"
-[[ -f "$readme" ]] || printf '# Benchmarks\n\nFigures written by the scripts in this folder.\n' > "$readme"
-if grep -q '<!-- startup:begin -->' "$readme"; then
-  awk -v section="$section" '
-    /<!-- startup:begin -->/ { print section; skip = 1; next }
-    /<!-- startup:end -->/ { skip = 0; next }
-    !skip { print }' "$readme" > "$readme.new"
-  mv "$readme.new" "$readme"
-else
-  printf '\n%s\n' "$section" >> "$readme"
-fi
-printf '%s\n' "$section"

@@ -7,5 +7,6 @@
 namespace veltrane::cmd {
 
 std::unique_ptr<cli::Command> newVersionCmd();
+std::unique_ptr<cli::Command> newConfigCmd();
 
 }  // namespace veltrane::cmd

@@ -20,6 +20,7 @@ const std::string kRootCommands =
     "  veltrane [command]\n"
     "\n"
     "Available Commands:\n"
+    "  config      Manage CLI configuration profiles\n"
     "  help        Help about any command\n"
     "  version     Show CLI version\n"
     "\n"
@@ -144,6 +145,9 @@ TEST(Root, UnknownCommandsWithSuggestions) {
         std::string suggestions;
     } cases[] = {
         {"versoin", "\tversion\n"},
+        {"confgi", "\tconfig\n"},
+        {"v", "\tversion\n"},
+        {"co", "\tconfig\n"},
         {"VERSION", "\tversion\n"},
         {"ver", "\tversion\n"},
         {"xyzzy", ""},

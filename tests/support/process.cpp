@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -100,18 +102,40 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 
 std::string veltraneBinary() { return VELTRANE_BINARY; }
 
-ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+TempDir::TempDir() {
     char pattern[] = "/tmp/veltrane-test-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (home == nullptr) throw std::runtime_error("mkdtemp");
-    env.try_emplace("HOME", home);
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+    TempDir home;
+    env.try_emplace("HOME", home.path());
     env.try_emplace("XDG_CONFIG_HOME", "");
     // In sanitizer builds a report must never pass for the program's own exit status 1.
     env.try_emplace("ASAN_OPTIONS", "exitcode=86");
     env.try_emplace("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86");
-    ProcessResult result = runProgram(veltraneBinary(), args, env);
-    std::filesystem::remove_all(home);
-    return result;
+    return runProgram(veltraneBinary(), args, env);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace veltrane::testing

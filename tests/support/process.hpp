@@ -21,7 +21,25 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 // The path of the built veltrane binary.
 std::string veltraneBinary();
 
-// The built veltrane binary, run with HOME and XDG_CONFIG_HOME in a fresh temporary directory.
+// A directory under /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The built veltrane binary, run with the current environment changed by env. Unless env says
+// otherwise, HOME is a fresh temporary directory and XDG_CONFIG_HOME is unset.
 ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+
+// The whole content of a file; throws when it cannot be read.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
 
 }  // namespace veltrane::testing

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times the rendering of a list of 10,000 posts in each output format, and the decoding of the
+# same list from JSON, and writes the figures into bench/README.md. Usage: bench/render.sh [build-dir]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" "$build"
+cmake --build "$build" --target render_bench >/dev/null
+
+results=$("$build/bench/render_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null)
+# CSV: name,iterations,real_time,cpu_time,time_unit,...; keep the medians.
+row() { printf '%s\n' "$results" | awk -F, -v name="\"$1/10000_median\"" '$1 == name { printf "%.1f ms", $3 }'; }
+bytes() { printf '%s\n' "$results" | awk -F, -v name="\"$1/10000_median\"" '$1 == name { printf "%.1f MB", $NF / 1e6 }'; }
+
+source "$top/bench/readme_section.sh"
+write_readme_section render <<MD
+## Rendering a large answer
+
+A list of 10,000 posts (ten members each, nested object and array, a multi-line text) printed
+into memory by \`output::Print\`, median of 5 repetitions (Google Benchmark, \`bench/render_bench.cpp\`),
+measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build.
+
+| format | time | output |
+|---|---|---|
+| table | $(row render/table) | $(bytes render/table) |
+| json | $(row render/json) | $(bytes render/json) |
+| yaml | $(row render/yaml) | $(bytes render/yaml) |
+| decoding the same list from JSON | $(row decode) | $(bytes decode) of input |
+
+Run \`bench/render.sh\` to measure again.
+MD

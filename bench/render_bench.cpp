@@ -1,0 +1,56 @@
+// Rendering a large answer, a list of 10,000 posts, in each output format.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "output/print.hpp"
+#include "text/json_parse.hpp"
+#include "text/json_writer.hpp"
+
+namespace {
+
+nlohmann::json posts(int count) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= count; ++i) {
+        list.push_back({
+            {"id", static_cast<double>(i)},
+            {"title", "Post number " + std::to_string(i) + ": notes & <thoughts>"},
+            {"slug", "post-" + std::to_string(i)},
+            {"status", i % 3 == 0 ? "draft" : "published"},
+            {"created_at", "2026-12-15T10:00:00Z"},
+            {"views", static_cast<double>(i * 1234)},
+            {"rating", i / 7.0},
+            {"tags", {"news", "cms"}},
+            {"author", {{"id", 42.0}, {"name", "Ada"}}},
+            {"body", "First line.\nSecond line with \"quotes\".\n"},
+        });
+    }
+    return list;
+}
+
+void render(benchmark::State& state, const char* format) {
+    const nlohmann::json list = posts(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        veltrane::output::Print(out, list, format);
+        bytes = out.str().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
+void decode(benchmark::State& state) {
+    const std::string text = veltrane::text::toJSON(posts(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(veltrane::text::parseJSON(text));
+    state.counters["input_bytes"] = static_cast<double>(text.size());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(render, table, "table")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, json, "json")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, yaml, "yaml")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(decode)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,117 @@
+#include "config/atomic_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+
+namespace veltrane::config {
+namespace {
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows a chain of symbolic links to the path of the file they finally name.
+std::string resolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            if (errno == EINVAL || errno == ENOENT) return path;  // not a link, or nothing there yet
+            throw pathError("open", path, errno);
+        }
+        const std::string link(target, static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : parentOf(path) + "/" + link;
+    }
+    throw pathError("open", path, ELOOP);
+}
+
+void writeAll(int fd, std::string_view data, const std::string& path) {
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw pathError("write", path, errno);
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
+        fd_.reset(mkostemp(path_.data(), O_CLOEXEC));
+        if (!fd_) path_.clear();
+    }
+    ~TemporaryFile() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    int fd() const { return fd_.get(); }
+    bool created() const { return static_cast<bool>(fd_); }
+    int close() { return fd_.close(); }
+    int renameTo(const std::string& target) {
+        const int result = rename(path_.c_str(), target.c_str());
+        if (result == 0) path_.clear();
+        return result;
+    }
+
+private:
+    std::string path_;
+    UniqueFd fd_;
+};
+
+}  // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view data) {
+    const std::string target = resolveLinks(path);
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) throw pathError("open", path, EISDIR);
+        // A file the user may not write stays unwritten, as an in-place write would.
+        if (access(target.c_str(), W_OK) != 0) throw pathError("open", path, errno);
+    }
+
+    const std::size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    TemporaryFile temp(parentOf(target) + "/." + name + ".tmp-XXXXXX");
+    if (!temp.created()) throw pathError("open", path, errno);
+    if (exists) {
+        if (fchmod(temp.fd(), existing.st_mode & 07777) != 0) throw pathError("open", path, errno);
+        // Only succeeds for a privileged user; anyone else already owns what they create.
+        (void)!fchown(temp.fd(), existing.st_uid, existing.st_gid);
+    }
+    writeAll(temp.fd(), data, path);
+    if (fsync(temp.fd()) != 0 || temp.close() != 0) throw pathError("write", path, errno);
+    if (temp.renameTo(target) != 0) throw pathError("rename", path, errno);
+
+    // Make the rename itself durable; the new contents are in place either way.
+    UniqueFd dir(open(parentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) fsync(dir.get());
+}
+
+void makeDirectories(const std::string& dir, unsigned mode) {
+    struct stat info {};
+    if (stat(dir.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return;
+        throw pathError("mkdir", dir, ENOTDIR);
+    }
+    const std::string parent = parentOf(dir);
+    if (parent != dir && parent != "." && parent != "/") makeDirectories(parent, mode);
+    if (mkdir(dir.c_str(), mode) != 0) {
+        const int err = errno;
+        // Someone else may have made it in the meantime.
+        if (lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+        throw pathError("mkdir", dir, err);
+    }
+}
+
+}  // namespace veltrane::config

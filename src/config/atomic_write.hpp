@@ -1,0 +1,19 @@
+#pragma once
+// Replacing a file's contents in one step.
+#include <string>
+#include <string_view>
+
+namespace veltrane::config {
+
+// Writes data to a new file beside path, syncs it and renames it over path, so readers see the
+// old contents or the new ones and a failure leaves the old file as it was. An existing file
+// keeps its permission bits (and owner, where allowed); a new one gets 0600 less the umask.
+// When path is a symbolic link, the file it points to is replaced and the link kept.
+// Throws Error "open|write|rename <path>: <reason>".
+void writeFileAtomically(const std::string& path, std::string_view data);
+
+// Creates dir and its missing parents with the given permission bits (less the umask).
+// Throws Error "mkdir <dir>: <reason>".
+void makeDirectories(const std::string& dir, unsigned mode);
+
+}  // namespace veltrane::config

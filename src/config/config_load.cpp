@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "config/config.hpp"
+#include "core/error.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+#include "text/quote.hpp"
+
+namespace veltrane::config {
+namespace {
+
+// Far beyond any real configuration; keeps a wrong file (a disk image, /dev/zero behind a
+// link) from being read into memory whole.
+constexpr std::size_t kMaxFileSize = 8 << 20;
+
+// The file's bytes, or nothing when it does not exist.
+std::optional<std::string> readFile(const std::string& path) {
+    // Non-blocking, so that a named pipe in the file's place reads as empty instead of waiting.
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
+        if (errno == ENOENT) return std::nullopt;
+        throw pathError("open", path, errno);
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno == EAGAIN)) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw pathError("read", path, errno);
+        data.append(buffer, static_cast<std::size_t>(n));
+        if (data.size() > kMaxFileSize) throw pathError("read", path, EFBIG);
+    }
+    return data;
+}
+
+// Collects the places where the file's shape does not fit, reported together.
+class Decoder {
+public:
+    void decode(const YAML::Node& root, Config& config) {
+        if (!root || root.IsNull()) return;  // empty, only comments, or a null document
+        if (!root.IsMap()) return typeError(root, "config");
+        checkUniqueKeys(root);
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            std::optional<std::string> key = keyText(it->first);
+            if (!key) continue;
+            if (*key == "current_profile") {
+                decodeText(it->second, config.CurrentProfile);
+            } else if (*key == "profiles") {
+                decodeProfiles(it->second, config);
+            }
+        }
+    }
+
+    // Throws when anything did not fit.
+    void finish() const {
+        if (errors_.empty()) return;
+        std::string message = "yaml: unmarshal errors:";
+        for (const std::string& e : errors_) message.append("\n  ").append(e);
+        throw Error(message);
+    }
+
+private:
+    static int line(const YAML::Node& node) { return node.Mark().line + 1; }
+
+    static std::string kindName(const YAML::Node& node) {
+        if (node.IsMap()) return "!!map";
+        if (node.IsSequence()) return "!!seq";
+        std::string tag = node.Tag();
+        const std::string_view core = "tag:yaml.org,2002:";
+        if (tag.rfind(core, 0) == 0) return "!!" + tag.substr(core.size());
+        return "!!str";
+    }
+
+    void typeError(const YAML::Node& node, std::string_view into) {
+        std::string message = "line " + std::to_string(line(node)) + ": cannot unmarshal " + kindName(node);
+        if (node.IsScalar()) {
+            const std::string& value = node.Scalar();
+            message += " `" + (value.size() > 10 ? value.substr(0, 7) + "..." : value) + "`";
+        }
+        message.append(" into ").append(into);
+        errors_.push_back(std::move(message));
+    }
+
+    void checkUniqueKeys(const YAML::Node& map) {
+        std::unordered_map<std::string, int> seen;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!it->first.IsScalar()) continue;
+            const auto [where, fresh] = seen.emplace(it->first.Scalar(), line(it->first));
+            if (!fresh) {
+                errors_.push_back("line " + std::to_string(line(it->first)) + ": mapping key " +
+                                  text::quote(it->first.Scalar()) + " already defined at line " +
+                                  std::to_string(where->second));
+            }
+        }
+    }
+
+    // A scalar's text; !!binary scalars are base64 of the bytes.
+    std::optional<std::string> scalarText(const YAML::Node& node) {
+        if (node.Tag() == "tag:yaml.org,2002:binary") {
+            try {
+                const YAML::Binary binary = node.as<YAML::Binary>();
+                return std::string(reinterpret_cast<const char*>(binary.data()), binary.size());
+            } catch (const YAML::Exception&) {
+                errors_.push_back("line " + std::to_string(line(node)) + ": !!binary value contains invalid base64 data");
+                return std::nullopt;
+            }
+        }
+        return node.Scalar();
+    }
+
+    std::optional<std::string> keyText(const YAML::Node& key) {
+        if (key.IsScalar()) return scalarText(key);
+        typeError(key, "string");
+        return std::nullopt;
+    }
+
+    // Any scalar reads as its text; null leaves the field as it was.
+    void decodeText(const YAML::Node& node, std::string& field) {
+        if (node.IsNull()) return;
+        if (!node.IsScalar()) return typeError(node, "string");
+        if (std::optional<std::string> text = scalarText(node)) field = std::move(*text);
+    }
+
+    void decodeProfiles(const YAML::Node& node, Config& config) {
+        if (node.IsNull()) {
+            config.Profiles.clear();
+            return;
+        }
+        if (!node.IsMap()) return typeError(node, "map of profiles");
+        checkUniqueKeys(node);
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            std::optional<std::string> name = keyText(it->first);
+            if (!name) continue;
+            const YAML::Node& value = it->second;
+            if (value.IsNull()) {
+                config.Profiles.try_emplace(*name);  // keeps a default profile of that name
+                continue;
+            }
+            if (!value.IsMap()) {
+                typeError(value, "profile");
+                continue;
+            }
+            // A profile in the file replaces the default of the same name as a whole.
+            Profile profile;
+            checkUniqueKeys(value);
+            for (auto field = value.begin(); field != value.end(); ++field) {
+                std::optional<std::string> key = keyText(field->first);
+                if (key && *key == "base_url") decodeText(field->second, profile.BaseURL);
+            }
+            config.Profiles[*name] = std::move(profile);
+        }
+    }
+
+    std::vector<std::string> errors_;
+};
+
+std::string parserMessage(const YAML::Exception& e) {
+    if (e.mark.is_null()) return "yaml: " + e.msg;
+    return "yaml: line " + std::to_string(e.mark.line + 1) + ": " + e.msg;
+}
+
+}  // namespace
+
+Config Load() {
+    const std::string path = ConfigPath();
+    std::optional<std::string> data;
+    try {
+        data = readFile(path);
+    } catch (const Error& e) {
+        throw Error::wrap("read config file", e);
+    }
+    if (!data) {
+        Config config = defaultConfig();
+        Save(config);
+        return config;
+    }
+
+    Config config = defaultConfig();
+    try {
+        Decoder decoder;
+        decoder.decode(YAML::Load(*data), config);
+        decoder.finish();
+    } catch (const YAML::Exception& e) {
+        throw Error::wrap("unmarshal config", Error(parserMessage(e)));
+    } catch (const Error& e) {
+        throw Error::wrap("unmarshal config", e);
+    }
+    if (config.CurrentProfile.empty()) config.CurrentProfile = "dev";
+    return config;
+}
+
+}  // namespace veltrane::config

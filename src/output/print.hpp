@@ -1,0 +1,14 @@
+#pragma once
+// Printing a decoded service answer as a table, indented JSON or YAML.
+#include <iosfwd>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrane::output {
+
+// format is "table", "json" or "yaml" in any mix of case; anything else fails with
+// "unsupported output format %q" before anything is printed.
+void Print(std::ostream& out, const nlohmann::json& value, std::string_view format);
+
+}  // namespace veltrane::output

@@ -1,0 +1,294 @@
+// The configuration file: where it lives, how it is read and written, and profile choice.
+#include "config/config.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "core/error.hpp"
+#include "process.hpp"
+
+namespace veltrane::config {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+const std::string kDefaultFile =
+    "current_profile: dev\n"
+    "profiles:\n"
+    "    dev:\n"
+    "        base_url: http://localhost:8000\n";
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ~ScopedEnv() { set(old_); }
+
+private:
+    void set(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+class ConfigFile : public ::testing::Test {
+protected:
+    TempDir home;
+    ScopedEnv homeVar{"HOME", home.path()};
+    ScopedEnv xdgVar{"XDG_CONFIG_HOME", std::nullopt};
+    const std::string dir = home.path() + "/.config/veltrane";
+    const std::string path = dir + "/config.yaml";
+
+    void writeConfig(const std::string& content) {
+        std::filesystem::create_directories(dir);
+        writeFile(path, content);
+    }
+};
+
+TEST(ConfigPath, FromTheEnvironment) {
+    const struct {
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, "/home/user", "/home/user/.config/veltrane/config.yaml"},
+        {"", "/home/user", "/home/user/.config/veltrane/config.yaml"},
+        {"/xdg", "/home/user", "/xdg/veltrane/config.yaml"},
+        {"/xdg//a/./b/../", std::nullopt, "/xdg/a/veltrane/config.yaml"},
+        {std::nullopt, "/home//user/./x/../", "/home/user/.config/veltrane/config.yaml"},
+        {std::nullopt, "/../..", "/.config/veltrane/config.yaml"},
+        {std::nullopt, "rel/../../r", "../r/.config/veltrane/config.yaml"},
+        {"relative/dir", "/home/user", "resolve user config dir: path in $XDG_CONFIG_HOME is relative"},
+        {std::nullopt, std::nullopt, "resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined"},
+        {"", "", "resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        std::string got;
+        try {
+            got = ConfigPath();
+        } catch (const Error& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(ConfigFile, FirstLoadWritesTheDefault) {
+    const mode_t old = umask(0);
+    const Config config = Load();
+    umask(old);
+    EXPECT_EQ(config.CurrentProfile, "dev");
+    ASSERT_EQ(config.Profiles.size(), 1u);
+    EXPECT_EQ(config.Profiles.at("dev").BaseURL, "http://localhost:8000");
+    EXPECT_EQ(readFile(path), kDefaultFile);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(stat(dir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// Each file decodes on top of the default; the result is shown as current|name=url,...
+TEST_F(ConfigFile, ReadingRules) {
+    const struct {
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {"", "dev|dev=http://localhost:8000"},
+        {"# only a comment\n", "dev|dev=http://localhost:8000"},
+        {"~\n", "dev|dev=http://localhost:8000"},
+        {"current_profile: prod\n", "prod|dev=http://localhost:8000"},
+        {"profiles:\n    prod:\n        base_url: http://p/\n", "dev|dev=http://localhost:8000,prod=http://p/"},
+        {"profiles: null\n", "dev|"},
+        {"profiles: {}\n", "dev|dev=http://localhost:8000"},
+        {"profiles:\n    dev:\n    x:\n", "dev|dev=http://localhost:8000,x="},
+        {"profiles:\n    dev:\n        other: 1\n", "dev|dev="},
+        {"profiles:\n    dev:\n        base_url:\n", "dev|dev="},
+        {"current_profile: \"\"\n", "dev|dev=http://localhost:8000"},
+        {"current_profile:\n", "dev|dev=http://localhost:8000"},
+        {"current_profile: null\n", "dev|dev=http://localhost:8000"},
+        {"current_profile: 12\n", "12|dev=http://localhost:8000"},
+        {"current_profile: 0x1F\n", "0x1F|dev=http://localhost:8000"},
+        {"current_profile: true\n", "true|dev=http://localhost:8000"},
+        {"current_profile: 'it''s'\n", "it's|dev=http://localhost:8000"},
+        {"current_profile: !!binary aGk=\n", "hi|dev=http://localhost:8000"},
+        {"unknown: [1, 2]\ncurrent_profile: a\n", "a|dev=http://localhost:8000"},
+        {"x: &u http://u\nprofiles:\n    p:\n        base_url: *u\n", "dev|dev=http://localhost:8000,p=http://u"},
+        {"current_profile: a\n---\ncurrent_profile: b\n", "a|dev=http://localhost:8000"},
+    };
+    for (const auto& c : cases) {
+        writeConfig(c.file);
+        std::string got;
+        try {
+            const Config config = Load();
+            got = config.CurrentProfile + "|";
+            bool first = true;
+            for (const auto& [name, profile] : config.Profiles) {
+                got += (first ? "" : ",") + name + "=" + profile.BaseURL;
+                first = false;
+            }
+        } catch (const Error& e) {
+            got = e.message();
+        }
+        EXPECT_EQ(got, c.expected) << c.file;
+        EXPECT_EQ(readFile(path), c.file);  // reading never rewrites an existing file
+    }
+}
+
+TEST_F(ConfigFile, ShapeErrors) {
+    const struct {
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {"profiles: [a, b]\n", "line 1: cannot unmarshal !!seq into map of profiles"},
+        {"profiles: 5\n", "line 1: cannot unmarshal !!str `5` into map of profiles"},
+        {"current_profile: [a]\n", "line 1: cannot unmarshal !!seq into string"},
+        {"current_profile: {a: 1}\nprofiles:\n    p: text\n",
+         "line 1: cannot unmarshal !!map into string\n  line 3: cannot unmarshal !!str `text` into profile"},
+        {"- a\n- b\n", "line 1: cannot unmarshal !!seq into config"},
+        {"just some words\n", "line 1: cannot unmarshal !!str `just so...` into config"},
+        {"current_profile: a\ncurrent_profile: b\n", "line 2: mapping key \"current_profile\" already defined at line 1"},
+        {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 3: cannot unmarshal !!seq into profile"},
+        {"current_profile: !!binary '%%%'\n", "line 1: !!binary value contains invalid base64 data"},
+    };
+    for (const auto& c : cases) {
+        writeConfig(c.file);
+        EXPECT_EQ(errorOf([] { Load(); }), "unmarshal config: yaml: unmarshal errors:\n  " + c.expected) << c.file;
+        EXPECT_EQ(readFile(path), c.file);
+    }
+}
+
+TEST_F(ConfigFile, BrokenFilesFailWithoutWriting) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    std::string laughs = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
+    for (char c = 'b'; c <= 'z'; ++c) {
+        laughs += std::string(1, c) + ": &" + c + " [";
+        for (int i = 0; i < 10; ++i) laughs += std::string(i ? ", *" : "*") + static_cast<char>(c - 1);
+        laughs += "]\n";
+    }
+    laughs += "profiles: *z\n";
+    const std::string files[] = {
+        "a: b: c\n",
+        "current_profile: [unclosed\n",
+        "\t- tab\n",
+        std::string(100000, '['),
+        std::string(50000, '{') + "a",
+        garbage,
+        laughs,
+    };
+    for (const std::string& file : files) {
+        writeConfig(file);
+        const std::string message = errorOf([] { Load(); });
+        EXPECT_EQ(message.rfind("unmarshal config: yaml: ", 0), 0u) << message;
+        EXPECT_EQ(readFile(path), file);
+    }
+}
+
+TEST_F(ConfigFile, UnreadableFiles) {
+    std::filesystem::create_directories(path);  // a directory where the file should be
+    EXPECT_EQ(errorOf([] { Load(); }), "read config file: read " + path + ": is a directory");
+    std::filesystem::remove(path);
+
+    writeConfig(std::string((8 << 20) + 1, '#'));
+    EXPECT_EQ(errorOf([] { Load(); }), "read config file: read " + path + ": file too large");
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(home.path() + "/.config");
+    std::filesystem::remove_all(dir);
+    writeFile(dir, "a file where the directory should be");
+    EXPECT_EQ(errorOf([] { Load(); }), "read config file: open " + path + ": not a directory");
+}
+
+TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
+    Config config;
+    config.CurrentProfile = "say \"hi\"";
+    const std::string names[] = {"say \"hi\"", "with space", "a: b", "x:y", "\u00e9t\u00e9", "12", "1.5", "true",
+                                 "yes", "off", "null", "~", "", "-dash", "#hash", "env10", "env2", "'q'", "line\nbreak"};
+    for (const std::string& name : names) config.Profiles[name] = Profile{"http://" + name + "/"};
+    config.Profiles["empty"] = Profile{""};
+    Save(config);
+    const Config loaded = Load();
+    EXPECT_EQ(loaded.CurrentProfile, config.CurrentProfile);
+    EXPECT_EQ(loaded.Profiles.size(), config.Profiles.size() + 1);  // the default dev comes back too
+    for (const auto& [name, profile] : config.Profiles) {
+        ASSERT_EQ(loaded.Profiles.count(name), 1u) << name;
+        EXPECT_EQ(loaded.Profiles.at(name).BaseURL, profile.BaseURL) << name;
+    }
+    const std::string file = readFile(path);
+    EXPECT_NE(file.find("    empty:\n        base_url: \"\"\n"), std::string::npos) << file;
+    EXPECT_LT(file.find("    env2:"), file.find("    env10:"));
+}
+
+TEST_F(ConfigFile, SaveKeepsModeAndLink) {
+    Save(defaultConfig());
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    Config config = defaultConfig();
+    config.Profiles["prod"] = Profile{"https://prod"};
+    Save(config);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // A linked configuration: the file behind the link changes, the link stays.
+    const std::string real = home.path() + "/real.yaml";
+    std::filesystem::rename(path, real);
+    std::filesystem::create_symlink("../../real.yaml", path);
+    config.CurrentProfile = "prod";
+    Save(config);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(readFile(real).rfind("current_profile: prod\n", 0), 0u);
+    EXPECT_EQ(Load().CurrentProfile, "prod");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename(), "config.yaml");  // no temporary file left behind
+    }
+}
+
+TEST_F(ConfigFile, SaveErrors) {
+    writeFile(home.path() + "/.config", "a file where the directory should be");
+    EXPECT_EQ(errorOf([] { Save(defaultConfig()); }),
+              "create config directory: mkdir " + home.path() + "/.config: not a directory");
+    std::filesystem::remove(home.path() + "/.config");
+    std::filesystem::create_directories(path);
+    EXPECT_EQ(errorOf([] { Save(defaultConfig()); }), "write config file: open " + path + ": is a directory");
+}
+
+TEST(ResolveProfile, PicksTheNamedOrCurrentProfile) {
+    Config config = defaultConfig();
+    config.Profiles["prod"] = Profile{"https://prod/"};
+    EXPECT_EQ(ResolveProfile(config, "").name, "dev");
+    EXPECT_EQ(ResolveProfile(config, "prod").profile.BaseURL, "https://prod/");
+    EXPECT_EQ(errorOf([&] { ResolveProfile(config, "Prod"); }), "profile \"Prod\" does not exist");
+    EXPECT_EQ(errorOf([&] { ResolveProfile(config, " prod"); }), "profile \" prod\" does not exist");
+    config.CurrentProfile = "";
+    EXPECT_EQ(errorOf([&] { ResolveProfile(config, ""); }), "profile is empty");
+    config.CurrentProfile = "gone";
+    EXPECT_EQ(errorOf([&] { ResolveProfile(config, ""); }), "profile \"gone\" does not exist");
+}
+
+}  // namespace
+}  // namespace veltrane::config

@@ -1,0 +1,130 @@
+// The three views of a decoded answer, compared whole.
+#include "output/print.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+
+#include "core/error.hpp"
+#include "text/json_parse.hpp"
+
+namespace veltrane::output {
+namespace {
+
+std::string render(const nlohmann::json& value, std::string_view format) {
+    std::ostringstream out;
+    Print(out, value, format);
+    return out.str();
+}
+
+std::string render(std::string_view json, std::string_view format) { return render(text::parseJSON(json), format); }
+
+const char* const kPosts = R"([{"id": 7, "title": "Hello"}, {"title": "Bye", "id": 8, "tags": ["a", "b"]}])";
+
+TEST(Print, TwoPostsInEveryFormat) {
+    EXPECT_EQ(render(kPosts, "table"),
+              "[1]\n"
+              "id                       7\n"
+              "title                    Hello\n"
+              "\n"
+              "[2]\n"
+              "id                       8\n"
+              "tags                     [a b]\n"
+              "title                    Bye\n"
+              "\n");
+    EXPECT_EQ(render(kPosts, "json"),
+              "[\n"
+              "  {\n"
+              "    \"id\": 7,\n"
+              "    \"title\": \"Hello\"\n"
+              "  },\n"
+              "  {\n"
+              "    \"id\": 8,\n"
+              "    \"tags\": [\n"
+              "      \"a\",\n"
+              "      \"b\"\n"
+              "    ],\n"
+              "    \"title\": \"Bye\"\n"
+              "  }\n"
+              "]\n");
+    EXPECT_EQ(render(kPosts, "yaml"),
+              "- id: 7\n"
+              "  title: Hello\n"
+              "- id: 8\n"
+              "  tags:\n"
+              "    - a\n"
+              "    - b\n"
+              "  title: Bye\n"
+              "\n");
+}
+
+TEST(Print, Examples) {
+    const struct {
+        std::string json;
+        std::string format;
+        std::string expected;
+    } cases[] = {
+        {"{}", "table", ""},
+        {"{}", "json", "{}\n"},
+        {"{}", "yaml", "{}\n\n"},
+        {"[]", "table", "No records found.\n"},
+        {"[]", "json", "[]\n"},
+        {"[]", "yaml", "[]\n\n"},
+        {R"({"abcdefghijklmnopqrstuvwxyz1234": 1, "abc": "x"})", "table",
+         "abc                      x\nabcdefghijklmnopqrstuvwxyz1234 1\n"},
+        {R"({"total": 1500000})", "table", "total                    1.5e+06\n"},
+        {R"({"total": 1500000})", "json", "{\n  \"total\": 1500000\n}\n"},
+        {R"({"total": 1500000})", "yaml", "total: 1.5e+06\n\n"},
+        {R"({"settings": {"theme": "dark"}, "Z": null, "n": [1, {"a": true}]})", "table",
+         "Z                        <nil>\nn                        [1 map[a:true]]\nsettings                 map[theme:dark]\n"},
+        {R"("ok")", "table", "\"ok\"\n"},
+        {"null", "table", "null\n"},
+        {"2.5", "table", "2.5\n"},
+        {R"({"html": "<b>"})", "json", "{\n  \"html\": \"\\u003cb\\u003e\"\n}\n"},
+        {R"({"html": "<b>"})", "table", "html                     <b>\n"},
+        {"[1, 2]", "table", "[1]\n1\n\n[2]\n2\n\n"},
+        {R"([["a", "b"], "<t>", null, {}])", "table", "[1]\n[\"a\",\"b\"]\n\n[2]\n\"\\u003ct\\u003e\"\n\n[3]\nnull\n\n[4]\n\n"},
+        {R"({"\u65e5\u672c": 1, "\u00e9t\u00e9": 2})", "table",
+         "\u00e9t\u00e9                      2\n\u65e5\u672c                       1\n"},
+        {R"({"a": 1})", "JSON", "{\n  \"a\": 1\n}\n"},
+        {R"({"a": 1})", "Table", "a                        1\n"},
+        {R"({"a": 1})", "yAmL", "a: 1\n\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(render(c.json, c.format), c.expected) << c.json << " as " << c.format;
+}
+
+TEST(Print, UnknownFormatsPrintNothing) {
+    for (const std::string format : {"xml", "", " json", "json ", "tables"}) {
+        std::ostringstream out;
+        try {
+            Print(out, text::parseJSON("{\"a\": 1}"), format);
+            FAIL() << format;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "unsupported output format \"" + format + "\"");
+        }
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(Print, EncodingFailuresAreWrapped) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const nlohmann::json list = {1.0, inf};
+    std::ostringstream out;
+    try {
+        Print(out, list, "table");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
+    }
+    EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
+    try {
+        Print(out, nlohmann::json{{"a", inf}}, "json");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");
+    }
+}
+
+}  // namespace
+}  // namespace veltrane::output
