@@ -49,13 +49,13 @@ public:
         if (!root || root.IsNull()) return;  // empty, only comments, or a null document
         if (!root.IsMap()) return typeError(root, "config");
         checkUniqueKeys(root);
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            std::optional<std::string> key = keyText(it->first);
+        for (const auto& entry : root) {
+            std::optional<std::string> key = keyText(entry.first);
             if (!key) continue;
             if (*key == "current_profile") {
-                decodeText(it->second, config.CurrentProfile);
+                decodeText(entry.second, config.CurrentProfile);
             } else if (*key == "profiles") {
-                decodeProfiles(it->second, config);
+                decodeProfiles(entry.second, config);
             }
         }
     }
@@ -92,13 +92,13 @@ private:
 
     void checkUniqueKeys(const YAML::Node& map) {
         std::unordered_map<std::string, int> seen;
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            if (!it->first.IsScalar()) continue;
-            const auto [where, fresh] = seen.emplace(it->first.Scalar(), line(it->first));
+        for (const auto& entry : map) {
+            const YAML::Node& key = entry.first;
+            if (!key.IsScalar()) continue;
+            const auto [where, fresh] = seen.emplace(key.Scalar(), line(key));
             if (!fresh) {
-                errors_.push_back("line " + std::to_string(line(it->first)) + ": mapping key " +
-                                  text::quote(it->first.Scalar()) + " already defined at line " +
-                                  std::to_string(where->second));
+                errors_.push_back("line " + std::to_string(line(key)) + ": mapping key " + text::quote(key.Scalar()) +
+                                  " already defined at line " + std::to_string(where->second));
             }
         }
     }
@@ -137,10 +137,10 @@ private:
         }
         if (!node.IsMap()) return typeError(node, "map of profiles");
         checkUniqueKeys(node);
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            std::optional<std::string> name = keyText(it->first);
+        for (const auto& entry : node) {
+            std::optional<std::string> name = keyText(entry.first);
             if (!name) continue;
-            const YAML::Node& value = it->second;
+            const YAML::Node& value = entry.second;
             if (value.IsNull()) {
                 config.Profiles.try_emplace(*name);  // keeps a default profile of that name
                 continue;
@@ -152,9 +152,9 @@ private:
             // A profile in the file replaces the default of the same name as a whole.
             Profile profile;
             checkUniqueKeys(value);
-            for (auto field = value.begin(); field != value.end(); ++field) {
-                std::optional<std::string> key = keyText(field->first);
-                if (key && *key == "base_url") decodeText(field->second, profile.BaseURL);
+            for (const auto& field : value) {
+                std::optional<std::string> key = keyText(field.first);
+                if (key && *key == "base_url") decodeText(field.second, profile.BaseURL);
             }
             config.Profiles[*name] = std::move(profile);
         }

@@ -6,12 +6,26 @@
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
+namespace {
 
-bool isPrint(char32_t r) noexcept {
-    const RuneRange* end = kPrintableRanges + kPrintableRangeCount;
-    const RuneRange* it =
-        std::upper_bound(kPrintableRanges, end, r, [](char32_t v, const RuneRange& range) { return v < range.lo; });
-    return it != kPrintableRanges && r <= (it - 1)->hi;
+bool inRanges(const RuneRange* ranges, std::size_t count, char32_t r) noexcept {
+    const RuneRange* end = ranges + count;
+    const RuneRange* it = std::upper_bound(ranges, end, r, [](char32_t v, const RuneRange& range) { return v < range.lo; });
+    return it != ranges && r <= (it - 1)->hi;
+}
+
+}  // namespace
+
+bool isPrint(char32_t r) noexcept { return inRanges(kPrintableRanges, kPrintableRangeCount, r); }
+
+bool isLetter(char32_t r) noexcept {
+    if (r < 0x80) return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z');
+    return inRanges(kLetterRanges, kLetterRangeCount, r);
+}
+
+bool isDigit(char32_t r) noexcept {
+    if (r < 0x80) return r >= '0' && r <= '9';
+    return inRanges(kDigitRanges, kDigitRangeCount, r);
 }
 
 bool isSpace(char32_t r) noexcept {

@@ -8,6 +8,10 @@ namespace veltrane::text {
 
 // Letters, marks, numbers, punctuation, symbols and the ASCII space.
 bool isPrint(char32_t r) noexcept;
+// Unicode letters: categories Lu, Ll, Lt, Lm and Lo.
+bool isLetter(char32_t r) noexcept;
+// Unicode decimal digits: category Nd, not only 0-9.
+bool isDigit(char32_t r) noexcept;
 // The Unicode White_Space runes.
 bool isSpace(char32_t r) noexcept;
 // Simple one-to-one lower-case mapping; runes without one map to themselves.

@@ -18,6 +18,12 @@ struct RuneMapping {
 extern const RuneRange kPrintableRanges[];
 extern const std::size_t kPrintableRangeCount;
 
+// Sorted, non-overlapping ranges of letters (Lu, Ll, Lt, Lm, Lo) and decimal digits (Nd).
+extern const RuneRange kLetterRanges[];
+extern const std::size_t kLetterRangeCount;
+extern const RuneRange kDigitRanges[];
+extern const std::size_t kDigitRangeCount;
+
 // Simple lower-case mappings, sorted by source rune.
 extern const RuneMapping kLowerMappings[];
 extern const std::size_t kLowerMappingCount;

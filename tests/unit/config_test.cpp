@@ -172,7 +172,7 @@ TEST_F(ConfigFile, ShapeErrors) {
         {"- a\n- b\n", "line 1: cannot unmarshal !!seq into config"},
         {"just some words\n", "line 1: cannot unmarshal !!str `just so...` into config"},
         {"current_profile: a\ncurrent_profile: b\n", "line 2: mapping key \"current_profile\" already defined at line 1"},
-        {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 3: cannot unmarshal !!seq into profile"},
+        {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 1: cannot unmarshal !!seq into profile"},  // where the anchor is
         {"current_profile: !!binary '%%%'\n", "line 1: !!binary value contains invalid base64 data"},
     };
     for (const auto& c : cases) {

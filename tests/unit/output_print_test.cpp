@@ -18,12 +18,12 @@ std::string render(const nlohmann::json& value, std::string_view format) {
     return out.str();
 }
 
-std::string render(std::string_view json, std::string_view format) { return render(text::parseJSON(json), format); }
+std::string renderJSON(std::string_view json, std::string_view format) { return render(text::parseJSON(json), format); }
 
 const char* const kPosts = R"([{"id": 7, "title": "Hello"}, {"title": "Bye", "id": 8, "tags": ["a", "b"]}])";
 
 TEST(Print, TwoPostsInEveryFormat) {
-    EXPECT_EQ(render(kPosts, "table"),
+    EXPECT_EQ(renderJSON(kPosts, "table"),
               "[1]\n"
               "id                       7\n"
               "title                    Hello\n"
@@ -33,7 +33,7 @@ TEST(Print, TwoPostsInEveryFormat) {
               "tags                     [a b]\n"
               "title                    Bye\n"
               "\n");
-    EXPECT_EQ(render(kPosts, "json"),
+    EXPECT_EQ(renderJSON(kPosts, "json"),
               "[\n"
               "  {\n"
               "    \"id\": 7,\n"
@@ -48,7 +48,7 @@ TEST(Print, TwoPostsInEveryFormat) {
               "    \"title\": \"Bye\"\n"
               "  }\n"
               "]\n");
-    EXPECT_EQ(render(kPosts, "yaml"),
+    EXPECT_EQ(renderJSON(kPosts, "yaml"),
               "- id: 7\n"
               "  title: Hello\n"
               "- id: 8\n"
@@ -91,7 +91,7 @@ TEST(Print, Examples) {
         {R"({"a": 1})", "Table", "a                        1\n"},
         {R"({"a": 1})", "yAmL", "a: 1\n\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(render(c.json, c.format), c.expected) << c.json << " as " << c.format;
+    for (const auto& c : cases) EXPECT_EQ(renderJSON(c.json, c.format), c.expected) << c.json << " as " << c.format;
 }
 
 TEST(Print, UnknownFormatsPrintNothing) {

@@ -46,5 +46,23 @@ TEST(Unicode, PrintableMatchesTheGraphicCategories) {
     }
 }
 
+TEST(Unicode, LettersAndDigitsFollowTheCategories) {
+    // Lu, Ll, Lo, Lt, Lm, a CJK range and one beyond the Basic Multilingual Plane.
+    for (char32_t r : {U'A', U'z', U'\u00e9', U'\u00aa', U'\u01c5', U'\u02b0', U'\u4e16', U'\U00020000'}) {
+        EXPECT_TRUE(isLetter(r)) << static_cast<unsigned>(r);
+        EXPECT_FALSE(isDigit(r)) << static_cast<unsigned>(r);
+    }
+    // Nd: ASCII, Arabic-Indic, full-width and mathematical bold digits.
+    for (char32_t r : {U'0', U'9', U'\u0663', U'\uff10', U'\U0001D7CE'}) {
+        EXPECT_TRUE(isDigit(r)) << static_cast<unsigned>(r);
+        EXPECT_FALSE(isLetter(r)) << static_cast<unsigned>(r);
+    }
+    // Marks, other numbers (superscript two, Roman numeral four), punctuation and U+FFFD.
+    for (char32_t r : {U'_', U' ', U'\u0301', U'\u00b2', U'\u2163', U'\u3000', U'\ufffd', U'\U0010FFFF'}) {
+        EXPECT_FALSE(isLetter(r)) << static_cast<unsigned>(r);
+        EXPECT_FALSE(isDigit(r)) << static_cast<unsigned>(r);
+    }
+}
+
 }  // namespace
 }  // namespace veltrane::text

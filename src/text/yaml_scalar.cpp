@@ -1,0 +1,239 @@
+#include "text/yaml_scalar.hpp"
+
+#include <vector>
+
+#include "text/utf8.hpp"
+#include "text/yaml_resolve.hpp"
+
+namespace veltrane::text {
+namespace {
+
+enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal };
+
+// libyaml's printable set: TAB, the other controls, DEL, C1 controls, the byte order mark and
+// everything beyond the Basic Multilingual Plane are not.
+bool isPrintable(char32_t r) {
+    return r == '\n' || (r >= 0x20 && r <= 0x7E) || (r >= 0xA0 && r <= 0xD7FF) ||
+           (r >= 0xE000 && r <= 0xFFFD && r != 0xFEFF);
+}
+
+bool isBreak(char32_t r) { return r == '\n' || r == '\r' || r == 0x85 || r == 0x2028 || r == 0x2029; }
+
+bool isBlank(char32_t r) { return r == ' ' || r == '\t'; }
+
+bool isValidUTF8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const DecodedRune d = decodeRune(s.substr(i));
+        if (d.rune == kRuneError && d.width == 1) return false;
+        i += d.width;
+    }
+    return true;
+}
+
+std::vector<char32_t> runes(std::string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const DecodedRune d = decodeRune(s.substr(i));
+        out.push_back(d.rune);
+        i += d.width;
+    }
+    return out;
+}
+
+// Which styles can carry the text, as libyaml's emitter decides it for block context.
+struct Analysis {
+    bool multiline = false;
+    bool plainAllowed = true;
+    bool singleQuotedAllowed = true;
+    bool blockAllowed = true;
+};
+
+Analysis analyze(const std::vector<char32_t>& r) {
+    Analysis a;
+    if (r.empty()) {
+        a.blockAllowed = false;
+        return a;
+    }
+    const std::size_t n = r.size();
+    // Indicators that would make a plain scalar mean something else.
+    bool indicators = n >= 3 && ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
+    bool special = false, lineBreaks = false;
+    bool leadingSpace = false, leadingBreak = false, trailingSpace = false, trailingBreak = false;
+    bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false;
+    bool precededByWhitespace = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = r[i];
+        const bool followedByWhitespace = i + 1 == n || isBlank(r[i + 1]);
+        if (i == 0) {
+            switch (c) {
+                case '#': case ',': case '[': case ']': case '{': case '}': case '&': case '*':
+                case '!': case '|': case '>': case '\'': case '"': case '%': case '@': case '`':
+                    indicators = true;
+                    break;
+                case '?': case ':': case '-':
+                    if (followedByWhitespace) indicators = true;
+                    break;
+                default:
+                    break;
+            }
+        } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
+            indicators = true;
+        }
+        if (!isPrintable(c)) special = true;
+        if (c == ' ') {
+            if (i == 0) leadingSpace = true;
+            if (i + 1 == n) trailingSpace = true;
+            if (previousBreak) breakSpace = true;
+            previousSpace = true;
+            previousBreak = false;
+        } else if (isBreak(c)) {
+            lineBreaks = true;
+            if (i == 0) leadingBreak = true;
+            if (i + 1 == n) trailingBreak = true;
+            if (previousSpace) spaceBreak = true;
+            previousSpace = false;
+            previousBreak = true;
+        } else {
+            previousSpace = false;
+            previousBreak = false;
+        }
+        precededByWhitespace = isBlank(c) || isBreak(c) || c == 0;
+    }
+    a.multiline = lineBreaks;
+    if (leadingSpace || leadingBreak || trailingSpace || trailingBreak || lineBreaks || indicators) {
+        a.plainAllowed = false;
+    }
+    if (trailingSpace) a.blockAllowed = false;
+    if (breakSpace) a.plainAllowed = a.singleQuotedAllowed = false;
+    if (spaceBreak || special) a.plainAllowed = a.singleQuotedAllowed = a.blockAllowed = false;
+    return a;
+}
+
+Style chooseStyle(std::string_view text, const std::vector<char32_t>& r, YAMLRole role) {
+    const Analysis a = analyze(r);
+    if (text.find('\n') != std::string_view::npos) {
+        // A leading blank or break would need an indentation indicator; quote such texts.
+        const bool literal = role == YAMLRole::Value && a.blockAllowed && !isBlank(r[0]) && !isBreak(r[0]);
+        return literal ? Style::Literal : Style::DoubleQuoted;
+    }
+    // Texts that would read back as another type are double-quoted, the rest single-quoted
+    // when plain would be misread; yaml.v3 makes the same split.
+    if (!resolvesToText(text)) return Style::DoubleQuoted;
+    if (role == YAMLRole::Key && a.multiline) return Style::DoubleQuoted;
+    if (a.plainAllowed) return Style::Plain;
+    return a.singleQuotedAllowed ? Style::SingleQuoted : Style::DoubleQuoted;
+}
+
+void appendHex(std::string& out, char prefix, char32_t value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back('\\');
+    out.push_back(prefix);
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+}
+
+void appendDoubleQuoted(std::string& out, const std::vector<char32_t>& r) {
+    out.push_back('"');
+    for (char32_t c : r) {
+        if (isPrintable(c) && !isBreak(c) && c != '"' && c != '\\') {
+            appendRune(out, c);
+            continue;
+        }
+        switch (c) {
+            case 0x00: out += "\\0"; break;
+            case 0x07: out += "\\a"; break;
+            case 0x08: out += "\\b"; break;
+            case 0x09: out += "\\t"; break;
+            case 0x0A: out += "\\n"; break;
+            case 0x0B: out += "\\v"; break;
+            case 0x0C: out += "\\f"; break;
+            case 0x0D: out += "\\r"; break;
+            case 0x1B: out += "\\e"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case 0x85: out += "\\N"; break;
+            case 0x2028: out += "\\L"; break;
+            case 0x2029: out += "\\P"; break;
+            default:
+                if (c <= 0xFF) {
+                    appendHex(out, 'x', c, 2);
+                } else if (c <= 0xFFFF) {
+                    appendHex(out, 'u', c, 4);
+                } else {
+                    appendHex(out, 'U', c, 8);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void appendSingleQuoted(std::string& out, std::string_view text) {
+    out.push_back('\'');
+    for (char c : text) {
+        if (c == '\'') out.push_back('\'');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+}
+
+// Only LF ends a line here: U+2028 and U+2029 stay inside their line, since YAML 1.2 readers
+// take them as ordinary characters.
+void appendLiteral(std::string& out, std::string_view text, int indent) {
+    out.push_back('|');
+    if (text.back() != '\n') {
+        out.push_back('-');
+    } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
+        out.push_back('+');  // keep the trailing empty lines
+    }
+    out.push_back('\n');
+    bool lineStart = true;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back('\n');
+            lineStart = true;
+            continue;
+        }
+        if (lineStart) out.append(static_cast<std::size_t>(indent), ' ');
+        out.push_back(c);
+        lineStart = false;
+    }
+    if (!lineStart) out.push_back('\n');
+}
+
+void appendBase64(std::string& out, std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const auto v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(v >> shift) & 0x3F]);
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest == 0) return;
+    unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (rest == 2) v |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    out.push_back(kAlphabet[(v >> 18) & 0x3F]);
+    out.push_back(kAlphabet[(v >> 12) & 0x3F]);
+    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
+    out.push_back('=');
+}
+
+}  // namespace
+
+bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent) {
+    if (!isValidUTF8(text)) {
+        // YAML texts are Unicode; other bytes travel as binary data.
+        out += "!!binary ";
+        appendBase64(out, text);
+        return false;
+    }
+    const std::vector<char32_t> r = runes(text);
+    switch (chooseStyle(text, r, role)) {
+        case Style::Plain: out.append(text); break;
+        case Style::SingleQuoted: appendSingleQuoted(out, text); break;
+        case Style::DoubleQuoted: appendDoubleQuoted(out, r); break;
+        case Style::Literal: appendLiteral(out, text, blockIndent); return true;
+    }
+    return false;
+}
+
+}  // namespace veltrane::text

@@ -1,0 +1,306 @@
+#include "text/yaml_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <string>
+
+#include "core/error.hpp"
+
+namespace veltrane::text {
+namespace {
+
+using nlohmann::json;
+
+struct Case {
+    json value;
+    std::string expected;
+};
+
+void expectYAML(const Case& c) { EXPECT_EQ(toYAML(c.value), c.expected) << c.value.dump(); }
+
+TEST(YAMLWriter, NestsBlocksByFourColumns) {
+    const Case cases[] = {
+        {R"({"a":[1,{"b":2,"c":[3]}],"d":{"e":"x"},"f":[],"g":{}})"_json,
+         "a:\n    - 1\n    - b: 2\n      c:\n        - 3\nd:\n    e: x\nf: []\ng: {}\n"},
+        {R"([[1,2],[3]])"_json, "- - 1\n  - 2\n- - 3\n"},
+        {R"([{"id":7,"title":"Hello"}])"_json, "- id: 7\n  title: Hello\n"},
+        {R"({"a":{"b":{"c":{"d":1}}}})"_json, "a:\n    b:\n        c:\n            d: 1\n"},
+        {R"({"l":[{"m":{"p":1},"s":[{"t":[1]}]}]})"_json,
+         "l:\n    - m:\n        p: 1\n      s:\n        - t:\n            - 1\n"},
+        {R"([[[1]],[{}],[[]]])"_json, "- - - 1\n- - {}\n- - []\n"},
+        {json::object(), "{}\n"},
+        {json::array(), "[]\n"},
+        {"hello", "hello\n"},
+        {nullptr, "null\n"},
+        {R"({"t":true,"f":false,"z":null})"_json, "f: false\nt: true\nz: null\n"},
+    };
+    for (const Case& c : cases) expectYAML(c);
+}
+
+TEST(YAMLWriter, SortsKeysNaturally) {
+    expectYAML({R"({"env10":1,"b":2,"a01":3,"env2":4,"_":5,"B":6,"a1":7})"_json,
+                "_: 5\nB: 6\na1: 7\na01: 3\nb: 2\nenv2: 4\nenv10: 1\n"});
+}
+
+TEST(YAMLWriter, WritesNumbersAsShortestDoubles) {
+    const json numbers = {1234567, 0.5, 42, -0.0, 1e21, 1e-7, std::numeric_limits<std::uint64_t>::max(), -3,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::nan("")};
+    expectYAML({numbers, "- 1.234567e+06\n- 0.5\n- 42\n- -0\n- 1e+21\n- 1e-07\n- 1.8446744073709552e+19\n- -3\n"
+                         "- .inf\n- -.inf\n- .nan\n"});
+}
+
+TEST(YAMLWriter, QuotesTextsThatWouldReadAsOtherTypes) {
+    const Case cases[] = {
+        {"", "\"\"\n"},
+        {"true", "\"true\"\n"},
+        {"False", "\"False\"\n"},
+        {"yes", "\"yes\"\n"},
+        {"off", "\"off\"\n"},
+        {"N", "\"N\"\n"},
+        {"null", "\"null\"\n"},
+        {"~", "\"~\"\n"},
+        {"<<", "\"<<\"\n"},
+        {"12", "\"12\"\n"},
+        {"-12", "\"-12\"\n"},
+        {"1.5", "\"1.5\"\n"},
+        {"0x1F", "\"0x1F\"\n"},
+        {"0o17", "\"0o17\"\n"},
+        {"0b-101", "\"0b-101\"\n"},
+        {"0777", "\"0777\"\n"},
+        {"09", "\"09\"\n"},
+        {"9223372036854775808", "\"9223372036854775808\"\n"},
+        {"1e3", "\"1e3\"\n"},
+        {"1_000", "\"1_000\"\n"},
+        {".5", "\".5\"\n"},
+        {".5_5e1", "\".5_5e1\"\n"},
+        {"-.inf", "\"-.inf\"\n"},
+        {".NaN", "\".NaN\"\n"},
+        {"2024-01-15", "\"2024-01-15\"\n"},
+        {"2024-2-29", "\"2024-2-29\"\n"},
+        {"2024-01-15T10:00:00Z", "\"2024-01-15T10:00:00Z\"\n"},
+        {"2024-01-15t10:00:00.123+05:30", "\"2024-01-15t10:00:00.123+05:30\"\n"},
+        {"2024-01-15 1:2:3.5", "\"2024-01-15 1:2:3.5\"\n"},
+        {"1:20", "\"1:20\"\n"},
+        {"-190:20:30.15", "\"-190:20:30.15\"\n"},
+        // These stay text.
+        {"hello", "hello\n"},
+        {"12abc", "12abc\n"},
+        {"1.2.3", "1.2.3\n"},
+        {"1:60", "1:60\n"},
+        {"._5", "._5\n"},
+        {"0x10000000000000000", "0x10000000000000000\n"},  // beyond 64 bits
+        {"2024-13-45", "2024-13-45\n"},
+        {"2023-02-29", "2023-02-29\n"},
+        {"2024-01-15T24:00:00Z", "2024-01-15T24:00:00Z\n"},
+        {"2024-01-15T10:00:00", "2024-01-15T10:00:00\n"},
+        {"20240-01-15", "20240-01-15\n"},
+        {"yes please", "yes please\n"},
+        {"Nope", "Nope\n"},
+        {"env10", "env10\n"},
+    };
+    for (const Case& c : cases) expectYAML(c);
+}
+
+TEST(YAMLWriter, QuotesTextsThePlainStyleCannotCarry) {
+    const Case cases[] = {
+        {"http://localhost:8000", "http://localhost:8000\n"},
+        {"it's", "it's\n"},
+        {"a#b", "a#b\n"},
+        {"a,b[c]{d}?e", "a,b[c]{d}?e\n"},
+        {"?x", "?x\n"},
+        {":x", ":x\n"},
+        {"-x", "-x\n"},
+        {"caf\u00e9 \u4e16\u754c", "caf\u00e9 \u4e16\u754c\n"},
+        {"http://x: y", "'http://x: y'\n"},
+        {" lead", "' lead'\n"},
+        {"trail ", "'trail '\n"},
+        {"#tag", "'#tag'\n"},
+        {"- x", "'- x'\n"},
+        {"-", "'-'\n"},
+        {"? x", "'? x'\n"},
+        {":", "':'\n"},
+        {"a #b", "'a #b'\n"},
+        {"key:", "'key:'\n"},
+        {"---", "'---'\n"},
+        {"...x", "'...x'\n"},
+        {"[a]", "'[a]'\n"},
+        {"{a}", "'{a}'\n"},
+        {",a", "',a'\n"},
+        {"&a", "'&a'\n"},
+        {"*a", "'*a'\n"},
+        {"!a", "'!a'\n"},
+        {"|a", "'|a'\n"},
+        {">a", "'>a'\n"},
+        {"%a", "'%a'\n"},
+        {"@a", "'@a'\n"},
+        {"`a`", "'`a`'\n"},
+        {"\"q\"", "'\"q\"'\n"},
+        {"'it's': x", "'''it''s'': x'\n"},
+        {"a\u2028b", "'a\u2028b'\n"},  // a YAML 1.1 line break: not plain
+        {"a\tb", "\"a\\tb\"\n"},
+        {"\U0001F600", "\"\\U0001F600\"\n"},
+        {std::string("\0\x01\x07\x08\x0b\x0c\x0d\x1b\x7f", 9), "\"\\0\\x01\\a\\b\\v\\f\\r\\e\\x7F\"\n"},
+        {"\u0080\u0085\u00a0\t\ufeff\ufffe", "\"\\x80\\N\u00a0\\t\\uFEFF\\uFFFE\"\n"},
+        {"say \"hi\"\t\\", "\"say \\\"hi\\\"\\t\\\\\"\n"},
+        {"x \u2028y\u2029", "\"x \\Ly\\P\"\n"},
+        {"caf\u00e9\t", "\"caf\u00e9\\t\"\n"},
+        {"\xff", "!!binary /w==\n"},
+        {"a\xc3", "!!binary YcM=\n"},
+        {"\xff\xfe\xfd", "!!binary //79\n"},
+    };
+    for (const Case& c : cases) expectYAML(c);
+}
+
+TEST(YAMLWriter, NeverWrapsLongTexts) {
+    const std::string words(40, 'w');
+    const std::string text = words + " " + words + " " + words + " " + words;
+    expectYAML({{{"k", text}}, "k: " + text + "\n"});
+    const std::string bytes(60, '\xff');
+    expectYAML({bytes, "!!binary " + std::string(80, '/') + "\n"});
+}
+
+TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
+    const Case cases[] = {
+        {"a\nb", "|-\n    a\n    b\n"},
+        {"a\nb\n", "|\n    a\n    b\n"},
+        {"a\nb\n\n", "|+\n    a\n    b\n\n"},
+        {"a\n\n\nb", "|-\n    a\n\n\n    b\n"},
+        {"a\n  b # c\n", "|\n    a\n      b # c\n"},
+        {"true\n", "|\n    true\n"},
+        {"- x\n: y", "|-\n    - x\n    : y\n"},
+        {R"({"k":"a\nb","z":1})"_json, "k: |-\n    a\n    b\nz: 1\n"},
+        {R"({"k":"a\n\n","z":1})"_json, "k: |+\n    a\n\nz: 1\n"},
+        {R"(["a\nb", "c\n"])"_json, "- |-\n  a\n  b\n- |\n  c\n"},
+        {R"({"x":["a\nb"]})"_json, "x:\n    - |-\n      a\n      b\n"},
+        {R"({"x":[{"k":"a\nb"}]})"_json, "x:\n    - k: |-\n        a\n        b\n"},
+        // Texts a literal block cannot carry.
+        {"\na", "\"\\na\"\n"},
+        {" a\nb", "\" a\\nb\"\n"},
+        {"a \nb", "\"a \\nb\"\n"},
+        {"a\nb ", "\"a\\nb \"\n"},
+        {"a\tb\nc", "\"a\\tb\\nc\"\n"},
+        {"a\r\nb", "\"a\\r\\nb\"\n"},
+        {"\n", "\"\\n\"\n"},
+    };
+    for (const Case& c : cases) expectYAML(c);
+}
+
+TEST(YAMLWriter, KeysAreSimpleKeys) {
+    const Case cases[] = {
+        {{{"a b", 1}}, "a b: 1\n"},
+        {{{"", 1}}, "\"\": 1\n"},
+        {{{"true", 1}}, "\"true\": 1\n"},
+        {{{"12", 1}}, "\"12\": 1\n"},
+        {{{"k:", 1}}, "'k:': 1\n"},
+        {{{"#k", 1}}, "'#k': 1\n"},
+        {{{"a\nb", 1}}, "\"a\\nb\": 1\n"},
+        {{{"a\u2028b", 1}}, "\"a\\Lb\": 1\n"},
+        {{{"\xff", 1}}, "!!binary /w==: 1\n"},
+        {{{std::string(200, 'k'), 1}}, std::string(200, 'k') + ": 1\n"},
+    };
+    for (const Case& c : cases) expectYAML(c);
+}
+
+TEST(YAMLWriter, RejectsBinaryValues) {
+    EXPECT_THROW(toYAML(json::binary({1, 2})), Error);
+}
+
+// Reading back with yaml-cpp, a YAML 1.2 reader.
+
+std::string textOf(const YAML::Node& node) {
+    if (node.Tag() == "tag:yaml.org,2002:binary") {
+        const YAML::Binary binary = node.as<YAML::Binary>();
+        return std::string(reinterpret_cast<const char*>(binary.data()), binary.size());
+    }
+    return node.Scalar();
+}
+
+// A plain scalar as a YAML 1.2 core schema reader types it; yaml-cpp's own booleans (y, on, ...)
+// count too, so old readers are covered.
+json typedPlain(const YAML::Node& node) {
+    static const std::regex kNumber(R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?|0o[0-7]+|0x[0-9a-fA-F]+)");
+    static const std::regex kSpecial(R"([-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
+    const std::string& s = node.Scalar();
+    bool flag = false;
+    if (YAML::convert<bool>::decode(node, flag)) return flag;
+    if (std::regex_match(s, kNumber) || std::regex_match(s, kSpecial)) return node.as<double>();
+    return s;
+}
+
+json fromYAML(const YAML::Node& node) {
+    switch (node.Type()) {
+        case YAML::NodeType::Null: return nullptr;
+        case YAML::NodeType::Sequence: {
+            json out = json::array();
+            for (const YAML::Node& item : node) out.push_back(fromYAML(item));
+            return out;
+        }
+        case YAML::NodeType::Map: {
+            json out = json::object();
+            for (const auto& entry : node) out[textOf(entry.first)] = fromYAML(entry.second);
+            return out;
+        }
+        default:
+            return node.Tag() == "?" ? typedPlain(node) : json(textOf(node));
+    }
+}
+
+// Numbers come back as doubles.
+json asDoubles(const json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_structured()) return value;
+    json out = value;
+    for (auto& item : out) item = asDoubles(item);
+    return out;
+}
+
+TEST(YAMLWriter, TextsReadBackUnchanged) {
+    const std::string texts[] = {
+        "", "hello", "a b", " ", "  lead", "trail  ", "\t", "true", "True", "yes", "Off", "y", "~", "null", "<<",
+        "12", "-0", "+1", "0x1F", "0o17", "0b101", "1_000", "1.5", ".5", "1e3", "1e400", "-.inf", ".nan",
+        "2024-01-15", "2024-01-15T10:00:00Z", "2024-01-15 10:00:00", "1:20", "12abc", "1.2.3", "2024-13-45",
+        "http://localhost:8000", "http://x: y", "a: b # c", "#tag", "- x", "- - x", "-", "--", "---", "...",
+        "? x", "?x", ":x", ":", "key:", "a #b", "a#b", "[a, b]", "{a: b}", "a,b", "&a", "*a", "!a", "!!str",
+        "|", ">", "%x", "@x", "`x`", "'", "''", "it's", "\"", "say \"hi\"", "back\\slash",
+        "a\nb", "a\nb\n", "a\nb\n\n", "a\n\nb", "\n", "\n\n", "\na", "a\n", " a\nb", "a \nb", "a\n b", "a\nb ",
+        "a\n\tb", "a\r\nb", "\r", "line\n  indented\n\nlast\n", "#x\n- y\n: z\n---\n...",
+        std::string("\0", 1), "\x01\x02\x1f", "\x7f", "\x1b[1m", "\a\b\v\f",
+        "caf\u00e9", "\u4e16\u754c", "\u00a0nbsp\u00a0", "\u00ad", "\u0080\u009f", "\ufeffbom", "\ufffd", "\uffff",
+        "a\u2028b", "\u2029", "a \u2028b", "a\u2028 b", "x\u2028y\nz\u2029", "\U0001F600", "smile \U0001F600\n",
+        "\xff", "a\xc3", "\xed\xa0\x80", std::string(100, '\xfe'), "bad \xff\nline",
+        std::string(300, 'x') + " " + std::string(300, 'y'),
+    };
+    // U+0085 is left out: yaml-cpp 0.7 decodes \N as the lone byte 0x85. The exact outputs above
+    // cover it.
+    for (const std::string& text : texts) {
+        const json doc = {{"value", text}, {"list", {text, {{"deep", {{"more", {text}}}}}}}, {text, "as key"}};
+        const std::string yaml = toYAML(doc);
+        EXPECT_EQ(fromYAML(YAML::Load(yaml)), doc) << yaml;
+        const std::string alone = toYAML(text);
+        EXPECT_EQ(textOf(YAML::Load(alone)), text) << alone;
+    }
+}
+
+TEST(YAMLWriter, ValuesReadBackUnchanged) {
+    const json values[] = {
+        R"({"name":"svc","replicas":3,"ratio":0.25,"big":1e300,"tiny":5e-324,"neg":-0.0,"on":true,"off":false,
+            "none":null,"tags":["a","true",[],{}],"env":{"env10":"x","env2":"y","PATH":"/bin:/usr/bin"},
+            "matrix":[[1,[2,[3]]],[{"a":{"b":[{"c":"d\ne"}]}}]],"empty":{"list":[],"map":{}},
+            "notes":"first\n  second\n\nthird\n\n"})"_json,
+        R"([{"id":1,"title":"x: y"},{"id":2,"title":"- z","body":"line\nline\n"},[],["a\nb"],"#",null])"_json,
+        json(1234567),
+        json(std::numeric_limits<std::int64_t>::min()),
+    };
+    for (const json& value : values) {
+        const std::string yaml = toYAML(value);
+        EXPECT_EQ(fromYAML(YAML::Load(yaml)), asDoubles(value)) << yaml;
+    }
+}
+
+}  // namespace
+}  // namespace veltrane::text
