@@ -20,7 +20,7 @@ write_readme_section render <<MD
 ## Rendering a large answer
 
 A list of 10,000 posts (ten members each, nested object and array, a multi-line text) printed
-into memory by \`output::Print\`, median of 5 repetitions (Google Benchmark, \`bench/render_bench.cpp\`),
+by \`output::Print\` to a stream that only counts the bytes, median of 5 repetitions (Google Benchmark, \`bench/render_bench.cpp\`),
 measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build.
 
 | format | time | output |

@@ -1,7 +1,8 @@
-// Rendering a large answer, a list of 10,000 posts, in each output format.
+// Rendering a large answer, a list of 10,000 posts, in each output format, and decoding it.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 
 #include "output/print.hpp"
 #include "text/json_parse.hpp"
@@ -28,22 +29,39 @@ nlohmann::json posts(int count) {
     return list;
 }
 
+// Counts what is written and keeps none of it, as a terminal or pipe would take it away.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+    int overflow(int c) override {
+        ++count;
+        return c;
+    }
+};
+
 void render(benchmark::State& state, const char* format) {
     const nlohmann::json list = posts(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::ostringstream out;
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
         veltrane::output::Print(out, list, format);
-        bytes = out.str().size();
+        bytes = buffer.count;
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["output_bytes"] = static_cast<double>(bytes);
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void decode(benchmark::State& state) {
     const std::string text = veltrane::text::toJSON(posts(static_cast<int>(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(veltrane::text::parseJSON(text));
-    state.counters["input_bytes"] = static_cast<double>(text.size());
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
 
 }  // namespace
