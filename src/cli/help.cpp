@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t kMinNamePadding = 11;
 
-std::size_t runeCount(std::string_view s) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); i += text::decodeRune(s.substr(i)).width) ++count;
-    return count;
-}
-
 // Names in command lists are padded to the longest name among all children, hidden ones
 // included, but at least kMinNamePadding.
 std::size_t namePadding(const Command& parent) {
@@ -31,7 +25,7 @@ bool anyVisible(const std::vector<const Flag*>& flags) {
 
 void appendPadded(std::string& out, std::string_view s, std::size_t width) {
     out.append(s);
-    const std::size_t length = runeCount(s);
+    const std::size_t length = text::runeCount(s);
     if (length < width) out.append(width - length, ' ');
 }
 

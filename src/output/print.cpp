@@ -1,7 +1,6 @@
 #include "output/print.hpp"
 
 #include <ostream>
-#include <vector>
 
 #include "core/error.hpp"
 #include "text/inline_format.hpp"
@@ -16,26 +15,26 @@ namespace {
 
 constexpr std::size_t kKeyWidth = 24;
 
-void printJSON(std::ostream& out, const nlohmann::json& value) {
+// Encodes the whole value first, so that a failure prints nothing.
+void printEncoded(std::ostream& out, std::string (*encode)(const nlohmann::json&), const nlohmann::json& value,
+                  std::string_view failure) {
     std::string text;
     try {
-        text = text::toIndentedJSON(value);
+        text = encode(value);
     } catch (const Error& e) {
-        throw Error::wrap("marshal json output", e);
+        throw Error::wrap(failure, e);
     }
     text.push_back('\n');
     out << text;
 }
 
+void printJSON(std::ostream& out, const nlohmann::json& value) {
+    printEncoded(out, text::toIndentedJSON, value, "marshal json output");
+}
+
+// The document ends with a line break already, so the output ends with an empty line.
 void printYAML(std::ostream& out, const nlohmann::json& value) {
-    std::string text;
-    try {
-        text = text::toYAML(value);
-    } catch (const Error& e) {
-        throw Error::wrap("marshal yaml output", e);
-    }
-    text.push_back('\n');
-    out << text;
+    printEncoded(out, text::toYAML, value, "marshal yaml output");
 }
 
 // One line per member, keys in byte order and padded to 24 characters: "id" then 22 blanks.
@@ -43,10 +42,7 @@ void printMap(std::ostream& out, const nlohmann::json& object) {
     std::string text;
     for (const auto& [key, value] : object.items()) {
         text += key;
-        std::size_t characters = 0;
-        for (std::size_t i = 0; i < key.size(); i += text::decodeRune(std::string_view(key).substr(i)).width) {
-            ++characters;
-        }
+        const std::size_t characters = text::runeCount(key);
         if (characters < kKeyWidth) text.append(kKeyWidth - characters, ' ');
         text.push_back(' ');
         text::appendInlineText(text, value);

@@ -40,6 +40,12 @@ DecodedRune decodeRune(std::string_view s) noexcept {
     return {rune, need};
 }
 
+std::size_t runeCount(std::string_view s) noexcept {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); i += decodeRune(s.substr(i)).width) ++count;
+    return count;
+}
+
 void appendRune(std::string& out, char32_t r) {
     if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
     if (r < 0x80) {

@@ -18,4 +18,7 @@ DecodedRune decodeRune(std::string_view s) noexcept;
 
 void appendRune(std::string& out, char32_t rune);
 
+// Characters in s, each invalid byte counting as one.
+std::size_t runeCount(std::string_view s) noexcept;
+
 }  // namespace veltrane::text
