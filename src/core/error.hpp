@@ -12,7 +12,6 @@ namespace veltrane {
 enum class ErrorCode {
     Unspecified,
     FileNotFound,  // a file that does not exist
-    NoEntry,       // no stored entry in the token store
     API,           // the service answered with a status outside 200..299
 };
 

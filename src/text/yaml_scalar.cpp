@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "text/base64.hpp"
 #include "text/utf8.hpp"
 #include "text/yaml_resolve.hpp"
 
@@ -197,24 +198,6 @@ void appendLiteral(std::string& out, std::string_view text, int indent) {
         lineStart = false;
     }
     if (!lineStart) out.push_back('\n');
-}
-
-void appendBase64(std::string& out, std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const auto v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(v >> shift) & 0x3F]);
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 0) return;
-    unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (rest == 2) v |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    out.push_back(kAlphabet[(v >> 18) & 0x3F]);
-    out.push_back(kAlphabet[(v >> 12) & 0x3F]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
-    out.push_back('=');
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ TEST(Error, WrapKeepsTheCauseRecognisable) {
     EXPECT_EQ(outer.cause()->message(), wrapped.message());
     EXPECT_TRUE(outer.is(ErrorCode::FileNotFound));
     EXPECT_EQ(outer.find(ErrorCode::FileNotFound)->message(), missing.message());
-    EXPECT_FALSE(outer.is(ErrorCode::NoEntry));
     EXPECT_FALSE(outer.is(ErrorCode::API));
 }
 
@@ -34,12 +33,12 @@ TEST(Error, APIErrorCarriesStatusAndBody) {
 TEST(Error, CopiesShareTheChain) {
     Error copy("x");
     {
-        const Error cause("inner", ErrorCode::NoEntry);
+        const Error cause("inner", ErrorCode::FileNotFound);
         copy = Error::wrap("outer", cause);
     }
     ASSERT_NE(copy.cause(), nullptr);
     EXPECT_EQ(copy.cause()->message(), "inner");
-    EXPECT_TRUE(copy.is(ErrorCode::NoEntry));
+    EXPECT_TRUE(copy.is(ErrorCode::FileNotFound));
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Standard base64 (alphabet with + and /, padded with =).
+#include <string>
+#include <string_view>
+
+namespace veltrane::text {
+
+void appendBase64(std::string& out, std::string_view bytes);
+std::string encodeBase64(std::string_view bytes);
+
+// Line breaks (\r, \n) are skipped; anything else outside the alphabet, or wrong padding,
+// throws Error "illegal base64 data at input byte N".
+std::string decodeBase64(std::string_view text);
+
+}  // namespace veltrane::text
