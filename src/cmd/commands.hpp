@@ -7,6 +7,7 @@
 namespace veltrane::cmd {
 
 std::unique_ptr<cli::Command> newVersionCmd();
+std::unique_ptr<cli::Command> newDoctorCmd();
 std::unique_ptr<cli::Command> newConfigCmd();
 
 }  // namespace veltrane::cmd

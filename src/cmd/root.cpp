@@ -22,6 +22,7 @@ std::unique_ptr<cli::Command> newRootCmd() {
     flags.addDuration("timeout", 0, &options.timeout, std::chrono::seconds(30), "Request timeout (e.g. 30s)");
 
     root->addCommand(newVersionCmd());
+    root->addCommand(newDoctorCmd());
     root->addCommand(newConfigCmd());
     return root;
 }

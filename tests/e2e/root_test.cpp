@@ -21,6 +21,7 @@ const std::string kRootCommands =
     "\n"
     "Available Commands:\n"
     "  config      Manage CLI configuration profiles\n"
+    "  doctor      Validate local CLI setup\n"
     "  help        Help about any command\n"
     "  version     Show CLI version\n"
     "\n"

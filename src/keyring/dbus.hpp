@@ -1,0 +1,80 @@
+#pragma once
+// Small owning wrappers over sd-bus, and its failures as Error.
+#include <systemd/sd-bus.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace veltrane::keyring {
+
+// Owns one reference to a message.
+class Message {
+public:
+    Message() = default;
+    explicit Message(sd_bus_message* m) noexcept : m_(m) {}
+    Message(Message&& other) noexcept : m_(std::exchange(other.m_, nullptr)) {}
+    Message& operator=(Message&& other) noexcept {
+        std::swap(m_, other.m_);
+        return *this;
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    ~Message() { sd_bus_message_unref(m_); }
+
+    sd_bus_message* get() const noexcept { return m_; }
+    sd_bus_message** out() noexcept { return &m_; }
+
+private:
+    sd_bus_message* m_ = nullptr;
+};
+
+// Owns an sd_bus_error.
+class BusError {
+public:
+    BusError() = default;
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+    ~BusError() { sd_bus_error_free(&error_); }
+    sd_bus_error* get() noexcept { return &error_; }
+
+private:
+    sd_bus_error error_ = SD_BUS_ERROR_NULL;
+};
+
+// Owns a match or other slot.
+class Slot {
+public:
+    Slot() = default;
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() { sd_bus_slot_unref(slot_); }
+    sd_bus_slot** out() noexcept { return &slot_; }
+
+private:
+    sd_bus_slot* slot_ = nullptr;
+};
+
+// Throws Error for a negative sd-bus result r: the D-Bus error's message when the peer sent
+// one, else what failed and the system's reason.
+void check(int r, std::string_view what, BusError* error = nullptr);
+
+// A method call that is sent with sendCall.
+Message newCall(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member);
+// Sends call, waits for the reply (the bus's default time limit) and returns it.
+Message sendCall(sd_bus* bus, Message& call, std::string_view what);
+
+// The value of a property of type signature, left entered in its variant for reading.
+Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
+                    const char* property, const char* signature);
+
+// Readers that throw Error when the message does not hold what is asked for.
+std::string readString(sd_bus_message* m, char type, std::string_view what);
+bool readBool(sd_bus_message* m, std::string_view what);
+int readInt32(sd_bus_message* m, std::string_view what);
+std::string readBytes(sd_bus_message* m, std::string_view what);
+void enter(sd_bus_message* m, char type, const char* contents, std::string_view what);
+void leave(sd_bus_message* m, std::string_view what);
+void skip(sd_bus_message* m, const char* types, std::string_view what);
+
+}  // namespace veltrane::keyring

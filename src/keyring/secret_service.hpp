@@ -1,0 +1,17 @@
+#pragma once
+// Entries in the freedesktop Secret Service, in the collection "veltrane-cli".
+#include <memory>
+#include <systemd/sd-bus.h>
+
+#include "keyring/store.hpp"
+
+namespace veltrane::keyring {
+
+// Opens a session with the service; throws Error when the service does not answer.
+std::unique_ptr<Store> openSecretService(sd_bus* bus);
+
+// A collection's object path decoded: "_xx" escapes become the bytes they stand for; a path
+// with a "_" that starts no such escape stays as it is.
+std::string decodeObjectPath(std::string_view path);
+
+}  // namespace veltrane::keyring

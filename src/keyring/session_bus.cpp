@@ -1,0 +1,155 @@
+#include "keyring/session_bus.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "core/unique_fd.hpp"
+
+extern char** environ;
+
+namespace veltrane::keyring {
+namespace {
+
+// The bus daemon that dbus-launch started for this process; nothing else uses it, so it goes
+// when this process goes, whichever way that happens.
+volatile pid_t launchedDaemon = 0;
+
+void stopLaunchedDaemon() {
+    if (launchedDaemon > 0) kill(launchedDaemon, SIGTERM);
+    launchedDaemon = 0;
+}
+
+void stopDaemonAndReraise(int signal) {
+    stopLaunchedDaemon();
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void stopDaemonOnExit(pid_t pid) {
+    launchedDaemon = pid;
+    std::atexit(stopLaunchedDaemon);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS}) {
+        struct sigaction current {};
+        // A signal the user chose to ignore stays ignored.
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = stopDaemonAndReraise;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+// Runs dbus-launch and returns its combined output.
+std::optional<std::string> runDbusLaunch() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 2);
+    char program[] = "dbus-launch";
+    char* argv[] = {program, nullptr};
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    writeEnd.reset();
+    if (spawned != 0) return std::nullopt;
+
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(readEnd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+// The address printed by dbus-launch ("NAME=address" up to the first line break); the
+// variable is set in this process's environment too.
+std::optional<std::string> launchBus() {
+    std::optional<std::string> output = runDbusLaunch();
+    if (!output) return std::nullopt;
+    const std::size_t eq = output->find('=');
+    const std::size_t nl = output->find('\n');
+    if (eq == std::string::npos || nl == std::string::npos || eq > nl) return std::nullopt;
+    const std::string name = output->substr(0, eq);
+    const std::string address = output->substr(eq + 1, nl - eq - 1);
+
+    const std::string pidKey = "DBUS_SESSION_BUS_PID=";
+    const std::size_t pidAt = output->find(pidKey);
+    if (pidAt != std::string::npos) {
+        const long pid = std::strtol(output->c_str() + pidAt + pidKey.size(), nullptr, 10);
+        if (pid > 1) stopDaemonOnExit(static_cast<pid_t>(pid));
+    }
+    setenv(name.c_str(), address.c_str(), 1);
+    return address;
+}
+
+std::optional<std::string> busAddress() {
+    const char* fromEnvironment = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0' && std::string_view(fromEnvironment) != "autolaunch:") {
+        return std::string(fromEnvironment);
+    }
+    const std::string runtime = "/run/user/" + std::to_string(getuid());
+    struct stat info {};
+    if (stat((runtime + "/bus").c_str(), &info) == 0) return "unix:path=" + runtime + "/bus";
+
+    std::ifstream sessionFile(runtime + "/dbus-session");
+    if (sessionFile) {
+        std::ostringstream content;
+        content << sessionFile.rdbuf();
+        std::string text = content.str();
+        const std::string key = "DBUS_SESSION_BUS_ADDRESS=";
+        if (text.rfind(key, 0) == 0) {
+            text.erase(0, key.size());
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            return text;
+        }
+    }
+    return launchBus();
+}
+
+sd_bus* connect() {
+    std::optional<std::string> address = busAddress();
+    if (!address) return nullptr;
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) return nullptr;
+    const char* unique = nullptr;
+    // The unique name is known only once authentication and Hello have completed.
+    if (sd_bus_set_address(bus, address->c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0 ||
+        sd_bus_get_unique_name(bus, &unique) < 0) {
+        sd_bus_flush_close_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
+}  // namespace
+
+sd_bus* sessionBus() {
+    static sd_bus* const bus = connect();
+    return bus;
+}
+
+}  // namespace veltrane::keyring

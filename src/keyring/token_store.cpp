@@ -1,0 +1,83 @@
+#include "keyring/token_store.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "core/error.hpp"
+#include "keyring/kwallet.hpp"
+#include "keyring/pass_store.hpp"
+#include "keyring/record.hpp"
+#include "keyring/secret_service.hpp"
+#include "keyring/session_bus.hpp"
+
+namespace veltrane::keyring {
+namespace {
+
+// What is left when no secret store is usable.
+class NoStore : public Store {
+public:
+    std::optional<std::string> load(const std::string&) override { fail(); }
+    void save(const std::string&, const std::string&) override { fail(); }
+    void remove(const std::string&) override { fail(); }
+
+private:
+    [[noreturn]] static void fail() { throw Error("No directory provided for file keyring"); }
+};
+
+std::string entryKey(const std::string& profile) { return "token:" + profile; }
+
+bool kwalletDisabled() {
+    const char* value = std::getenv("DISABLE_KWALLET");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+std::unique_ptr<Store> openStore() {
+    // A kind that fails to open is passed over without a word; the next one is tried.
+    if (sd_bus* bus = sessionBus()) {
+        try {
+            return openSecretService(bus);
+        } catch (const Error&) {
+        }
+        if (!kwalletDisabled()) {
+            try {
+                return openKWallet(bus);
+            } catch (const Error&) {
+            }
+        }
+    }
+    if (std::optional<std::string> pass = findPass()) return openPass(std::move(*pass));
+    return std::make_unique<NoStore>();
+}
+
+void SaveToken(const std::string& profile, const std::string& token) {
+    std::unique_ptr<Store> store = openStore();
+    const std::string key = entryKey(profile);
+    try {
+        store->save(key, encodeRecord(key, token));
+    } catch (const Error& e) {
+        throw Error::wrap("save token in keyring", e);
+    }
+}
+
+std::string LoadToken(const std::string& profile) {
+    std::unique_ptr<Store> store = openStore();
+    try {
+        std::optional<std::string> record = store->load(entryKey(profile));
+        return record ? decodeRecord(*record) : std::string();
+    } catch (const Error& e) {
+        throw Error::wrap("load token from keyring", e);
+    }
+}
+
+void DeleteToken(const std::string& profile) {
+    std::unique_ptr<Store> store = openStore();
+    try {
+        store->remove(entryKey(profile));
+    } catch (const Error& e) {
+        throw Error::wrap("delete token from keyring", e);
+    }
+}
+
+}  // namespace veltrane::keyring

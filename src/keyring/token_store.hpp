@@ -1,0 +1,23 @@
+#pragma once
+// The access token of each profile, kept in the desktop's secret store under the entry key
+// "token:<profile>": the Secret Service, KWallet or pass, whichever opens first.
+#include <memory>
+#include <string>
+
+#include "keyring/store.hpp"
+
+namespace veltrane::keyring {
+
+// The first store kind that opens: the Secret Service and KWallet when a session bus can be
+// had (KWallet not when $DISABLE_KWALLET is "1"), pass when the program is found, else a store
+// on which every operation fails with "No directory provided for file keyring".
+std::unique_ptr<Store> openStore();
+
+// Failures: "save token in keyring: ...".
+void SaveToken(const std::string& profile, const std::string& token);
+// An empty token when the profile has none stored. Failures: "load token from keyring: ...".
+std::string LoadToken(const std::string& profile);
+// A missing entry is not an error. Failures: "delete token from keyring: ...".
+void DeleteToken(const std::string& profile);
+
+}  // namespace veltrane::keyring

@@ -1,0 +1,235 @@
+// The token store against the real secret stores: gnome-keyring's Secret Service, kwalletd5 and
+// pass, each in an isolated session, driven one operation per process.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "peers.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+const std::string kNoStore = "No directory provided for file keyring";
+
+// The stored form of the token "first" under token:dev.
+const std::string kDevRecord =
+    R"({"Key":"token:dev","Data":"Zmlyc3Q=","Label":"","Description":"","KeychainNotTrustApplication":false,)"
+    R"("KeychainNotSynchronizable":false})";
+
+enum class Kind { SecretService, KWallet, Pass };
+
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
+    switch (info.param) {
+        case Kind::SecretService: return "SecretService";
+        case Kind::KWallet: return "KWallet";
+        default: return "Pass";
+    }
+}
+
+// Runs one store operation in its own process, as a command would.
+ProcessResult tool(const PeerSession& session, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& extra = {}) {
+    return session.run(KEYRING_TOOL, args, extra);
+}
+
+void expectLoad(const PeerSession& session, const std::string& profile, const std::string& token,
+                const std::map<std::string, std::string>& extra = {}) {
+    ProcessResult r = tool(session, {"load", profile}, extra);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "[" + token + "]\n") << profile;
+}
+
+void expectOk(const PeerSession& session, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& extra = {}) {
+    ProcessResult r = tool(session, args, extra);
+    EXPECT_EQ(r.exitCode, 0) << args[0] << " " << args[1] << ": " << r.err;
+}
+
+void expectError(const PeerSession& session, const std::vector<std::string>& args, const std::string& message,
+                 const std::map<std::string, std::string>& extra = {}) {
+    ProcessResult r = tool(session, args, extra);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), message.size() + 1)), message + "\n") << r.err;
+}
+
+class EveryStoreKind : public ::testing::TestWithParam<Kind> {
+protected:
+    PeerSession session;
+
+    void SetUp() override {
+        session.startBus();
+        switch (GetParam()) {
+            case Kind::SecretService: session.startSecretService(true); break;
+            case Kind::KWallet: session.startKWallet(true); break;
+            case Kind::Pass: session.initPass(); break;
+        }
+    }
+};
+
+TEST_P(EveryStoreKind, SaveLoadReplaceAndDelete) {
+    expectLoad(session, "dev", "");  // never signed in: no token, no error
+    expectOk(session, {"delete", "dev"});
+    expectOk(session, {"save", "dev", "first"});
+    expectLoad(session, "dev", "first");
+    expectOk(session, {"save", "dev", "second token \t\n"});
+    expectLoad(session, "dev", "second token \t\n");  // replaced, white space kept
+    expectOk(session, {"save", "prod", "p"});
+    expectLoad(session, "prod", "p");
+    expectLoad(session, "dev", "second token \t\n");
+    expectOk(session, {"delete", "dev"});
+    expectLoad(session, "dev", "");
+    expectOk(session, {"delete", "dev"});  // deleting twice is fine
+    expectLoad(session, "prod", "p");
+}
+
+TEST_P(EveryStoreKind, OddProfileNames) {
+    for (const std::string profile : {"a/b", "..", "with space", "\u00e9t\u00e9", "say \"hi\""}) {
+        expectOk(session, {"save", profile, "t-" + profile});
+        expectLoad(session, profile, "t-" + profile);
+        expectOk(session, {"delete", profile});
+        expectLoad(session, profile, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TokenStore, EveryStoreKind,
+                         ::testing::Values(Kind::SecretService, Kind::KWallet, Kind::Pass), kindName);
+
+TEST(SecretService, FirstSaveCreatesTheCollection) {
+    PeerSession session;
+    session.startBus();
+    session.startSecretService(true);
+    const std::string collection = "/org/freedesktop/secrets/collection/veltrane_2dcli";
+    for (const std::string& path : session.collections()) EXPECT_NE(path, collection);
+    expectLoad(session, "dev", "");
+    expectOk(session, {"delete", "dev"});
+    expectOk(session, {"save", "dev", "first"});
+    const std::vector<std::string> after = session.collections();
+    ASSERT_NE(std::find(after.begin(), after.end(), collection), after.end());
+    EXPECT_EQ(session.collectionLabel(collection), "veltrane-cli");
+
+    // The same record as every other kind holds, under the attribute profile=token:dev.
+    ProcessResult lookup = session.run("secret-tool", {"lookup", "profile", "token:dev"});
+    EXPECT_EQ(lookup.out, kDevRecord);
+}
+
+TEST(SecretService, DismissedPrompt) {
+    PeerSession session;
+    session.startBus();
+    session.startSecretService(false);
+    expectError(session, {"save", "dev", "t"}, "save token in keyring: the secret service prompt was dismissed");
+    expectLoad(session, "dev", "");
+    expectOk(session, {"delete", "dev"});
+}
+
+TEST(SecretService, LockedCollectionIsUnlocked) {
+    PeerSession session;
+    session.addLockedCollection("secret");
+    session.startBus();
+    session.startSecretService(true);
+    expectOk(session, {"save", "dev", "first"});
+    expectLoad(session, "dev", "first");
+}
+
+TEST(TokenStore, PassHoldsTheSameRecordAsTheOtherKinds) {
+    PeerSession session;
+    session.startBus();  // a bus without services: both D-Bus kinds fail to open
+    session.initPass();
+    expectOk(session, {"save", "dev", "first"});
+    const std::string store = session.env().at("PASSWORD_STORE_DIR");
+    EXPECT_TRUE(std::filesystem::exists(store + "/token:dev.gpg"));
+    ProcessResult show = session.run("pass", {"show", "token:dev"});
+    EXPECT_EQ(show.out, kDevRecord);
+}
+
+TEST(TokenStore, BrokenRecords) {
+    PeerSession session;
+    session.initPass();
+    const std::map<std::string, std::string> noBus = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    const struct {
+        std::string record;
+        std::string message;
+    } cases[] = {
+        {"not json", "load token from keyring: parse error at line 1, column 2: syntax error while parsing value - "
+                     "invalid literal; last read: 'no'"},
+        {R"({"Key":"token:dev"})", "load token from keyring: stored record has no Data"},
+        {R"({"Data":"%%%"})", "load token from keyring: illegal base64 data at input byte 0"},
+        {R"(["Data"])", "load token from keyring: stored record is not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult insert = session.run("/bin/sh", {"-c", "printf %s \"$1\" | pass insert -m -f token:dev", "sh", c.record});
+        ASSERT_EQ(insert.exitCode, 0) << insert.err;
+        expectError(session, {"load", "dev"}, c.message, noBus);
+    }
+}
+
+TEST(TokenStore, KindOrder) {
+    PeerSession session;
+    session.startBus();
+    session.startKWallet(true);
+    session.initPass();
+    const std::string dev = session.env().at("PASSWORD_STORE_DIR") + "/token:dev.gpg";
+
+    // KWallet comes before pass, unless it is disabled.
+    expectOk(session, {"save", "dev", "in-kwallet"});
+    EXPECT_FALSE(std::filesystem::exists(dev));
+    expectOk(session, {"save", "dev", "in-pass"}, {{"DISABLE_KWALLET", "1"}});
+    EXPECT_TRUE(std::filesystem::exists(dev));
+    expectLoad(session, "dev", "in-kwallet");
+    expectLoad(session, "dev", "in-pass", {{"DISABLE_KWALLET", "1"}});
+    expectLoad(session, "dev", "in-kwallet", {{"DISABLE_KWALLET", "0"}});
+
+    // No bus: pass. No bus and no pass: nothing but the last resort.
+    expectLoad(session, "dev", "in-pass", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
+    const std::map<std::string, std::string> nothing = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+                                                        {"PATH", "/nonexistent"}};
+    expectError(session, {"save", "dev", "t"}, "save token in keyring: " + kNoStore, nothing);
+    expectError(session, {"load", "dev"}, "load token from keyring: " + kNoStore, nothing);
+    expectError(session, {"delete", "dev"}, "delete token from keyring: " + kNoStore, nothing);
+}
+
+TEST(TokenStore, AWalletThatNeverOpensFallsThroughToPass) {
+    PeerSession session;
+    session.startBus();
+    session.startKWallet(false);  // opening the wallet waits on a dialog nobody sees
+    session.initPass();
+    expectOk(session, {"save", "dev", "t"});  // after the bus's call time limit
+    EXPECT_TRUE(std::filesystem::exists(session.env().at("PASSWORD_STORE_DIR") + "/token:dev.gpg"));
+}
+
+// Without a session bus the store starts one with dbus-launch; that daemon must not outlive us.
+TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
+    PeerSession session;
+    session.initPass();
+    const std::string bin = session.home() + "/bin";
+    std::filesystem::create_directories(bin);
+    const std::string pidFile = session.home() + "/launched";
+    // A bus without service directories, so that nothing is started through it.
+    const std::string config = session.home() + "/launched-bus.conf";
+    writeFile(config,
+              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+              "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    writeFile(bin + "/dbus-launch",
+              "#!/bin/sh\n/usr/bin/dbus-launch --config-file='" + config + "' | tee '" + pidFile + "'\n");
+    std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"}, {"DISABLE_KWALLET", "1"}};
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"save", "dev", "t"},
+                                                 std::vector<std::string>{"load", "nobody/../x"}}) {
+        tool(session, args, env);
+        const std::string output = readFile(pidFile);
+        const std::size_t at = output.find("DBUS_SESSION_BUS_PID=");
+        ASSERT_NE(at, std::string::npos) << output;
+        const pid_t pid = static_cast<pid_t>(std::stol(output.substr(at + 21)));
+        for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
+        EXPECT_NE(kill(pid, 0), 0) << "dbus-daemon " << pid << " survived";
+    }
+    expectLoad(session, "dev", "t", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
+}
+
+}  // namespace
+}  // namespace veltrane::testing
