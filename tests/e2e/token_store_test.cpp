@@ -1,7 +1,7 @@
 // The token store against the real secret stores: gnome-keyring's Secret Service, kwalletd5 and
 // pass, each in an isolated session, driven one operation per process.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -198,6 +198,18 @@ TEST(TokenStore, AWalletThatNeverOpensFallsThroughToPass) {
     EXPECT_TRUE(std::filesystem::exists(session.env().at("PASSWORD_STORE_DIR") + "/token:dev.gpg"));
 }
 
+// Alive and not a zombie waiting for a parent that may never reap it.
+bool running(pid_t pid) {
+    std::string stat;
+    try {
+        stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 // Without a session bus the store starts one with dbus-launch; that daemon must not outlive us.
 TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
     PeerSession session;
@@ -225,8 +237,8 @@ TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
         const std::size_t at = output.find("DBUS_SESSION_BUS_PID=");
         ASSERT_NE(at, std::string::npos) << output;
         const pid_t pid = static_cast<pid_t>(std::stol(output.substr(at + 21)));
-        for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
-        EXPECT_NE(kill(pid, 0), 0) << "dbus-daemon " << pid << " survived";
+        for (int i = 0; i < 100 && running(pid); ++i) usleep(20000);
+        EXPECT_FALSE(running(pid)) << "dbus-daemon " << pid << " survived";
     }
     expectLoad(session, "dev", "t", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
 }
