@@ -35,8 +35,13 @@ public:
     // answers every prompt (so creating a collection succeeds); without one, prompts are dismissed.
     void startSecretService(bool withPrompter);
     // Before startSecretService: a keyring "veltrane-cli" (collection label veltrane-cli) that
-    // loads locked, and whose password is the given one.
+    // loads locked, and whose password is the given one. Needs the bus. Service.Unlock on it
+    // returns a prompt: with the prompter (which then answers this password) it completes with
+    // the collection unlocked; without one it completes dismissed.
     void addLockedCollection(const std::string& password);
+    // Before startSecretService: what the prompter answers to password prompts instead (by
+    // default the locked collection's password), for a wrong unlock password.
+    void setPromptPassword(const std::string& password);
 
     // kwalletd5; with a wallet, an empty-password wallet "veltrane-cli" that opens without a
     // dialog; without, opening "veltrane-cli" never answers.
@@ -52,6 +57,9 @@ public:
     // The object path of every Secret Service collection, and the label of one.
     std::vector<std::string> collections() const;
     std::string collectionLabel(const std::string& path) const;
+
+    // The PID of every process the session started (peers, the bus, gpg-agent), running or not.
+    std::vector<int> pids() const;
 
 private:
     struct State;

@@ -1,18 +1,23 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -98,6 +103,78 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env, const std::string& input,
+                                     const std::string& logPath, int listener) {
+    // The input goes into the pipe before the child exists: up to PIPE_BUF that never blocks, and
+    // there is no write to a reader that may already have died.
+    if (input.size() > PIPE_BUF) throw std::invalid_argument("background input too long");
+    int inPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const bool written = write(inPipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(inPipe[1]);
+    const std::string logName = logPath.empty() ? "/dev/null" : logPath;
+    const int log = open(logName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (!written || log < 0) {
+        close(inPipe[0]);
+        if (log >= 0) close(log);
+        throw std::runtime_error("cannot prepare the input or log of " + program);
+    }
+
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envp = buildEnvironment(env);
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(envp);
+
+    // fork rather than posix_spawn: the child must ask for SIGKILL when the test binary dies, so
+    // that a crash or an abort does not leave it running. Only async-signal-safe calls after fork.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        if (dup2(inPipe[0], 0) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(127);
+        // dup2 onto itself would leave close-on-exec set.
+        if (listener >= 0 && (listener == 3 ? fcntl(3, F_SETFD, 0) : dup2(listener, 3)) < 0) _exit(127);
+        execve(program.c_str(), argvPointers.data(), envPointers.data());
+        static const char message[] = "exec failed\n";
+        (void)!write(2, message, sizeof message - 1);
+        _exit(127);
+    }
+    const int forkError = errno;
+    close(inPipe[0]);
+    close(log);
+    if (pid < 0) throw std::runtime_error("fork " + program + ": " + std::strerror(forkError));
+    pid_ = pid;
+}
+
+BackgroundProcess::~BackgroundProcess() { stop(); }
+
+bool BackgroundProcess::running() {
+    if (reaped_) return false;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (r < 0 && errno == EINTR) return true;
+    reaped_ = true;
+    return false;
+}
+
+void BackgroundProcess::stop() {
+    if (!running()) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (reaped_) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
 }
 
 std::string veltraneBinary() { return VELTRANE_BINARY; }

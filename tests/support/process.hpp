@@ -18,6 +18,29 @@ struct ProcessResult {
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
+// A program left running in the background: stdin carries input and then ends, stdout and
+// stderr go to logPath (or /dev/null), and listener, when given, becomes its descriptor 3 (where
+// socket-activated daemons look). It is killed if the test binary dies first, and stop() or the
+// destructor ends it: SIGTERM, SIGKILL when it is still there after a short grace, then reaped.
+class BackgroundProcess {
+public:
+    BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {}, const std::string& input = "",
+                      const std::string& logPath = "", int listener = -1);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    int pid() const { return pid_; }
+    // False once it has exited (and then it is reaped).
+    bool running();
+    void stop();
+
+private:
+    int pid_ = -1;
+    bool reaped_ = false;
+};
+
 // The path of the built veltrane binary.
 std::string veltraneBinary();
 
