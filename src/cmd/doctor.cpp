@@ -12,7 +12,8 @@ std::unique_ptr<cli::Command> newDoctorCmd() {
     // Each line is out before the next step runs, so a failure shows how far the check got.
     cmd->run = [](cli::Command& self, const cli::Args&) {
         std::ostream& out = self.out();
-        out << "config_path: " << config::ConfigPath() << "\n" << std::flush;
+        const std::string path = config::ConfigPath();  // before anything is written
+        out << "config_path: " << path << "\n" << std::flush;
         const config::Config cfg = config::Load();
         const std::string& requested = globalOptions().profile;
         const std::string name = requested.empty() ? cfg.CurrentProfile : requested;

@@ -11,7 +11,7 @@ const std::map<std::string, std::string> kNoBus = {{"DBUS_SESSION_BUS_ADDRESS", 
 class Doctor : public ::testing::Test {
 protected:
     PeerSession session;
-    std::string configPath() const { return session.home() + "/.config/veltrane/config.yaml"; }
+    std::string configPath() const { return session.env().at("XDG_CONFIG_HOME") + "/veltrane/config.yaml"; }
 
     ProcessResult doctor(const std::vector<std::string>& extraArgs = {},
                          std::map<std::string, std::string> env = kNoBus) {

@@ -110,7 +110,7 @@ TEST(SecretService, FirstSaveCreatesTheCollection) {
     EXPECT_EQ(session.collectionLabel(collection), "veltrane-cli");
 
     // The same record as every other kind holds, under the attribute profile=token:dev.
-    ProcessResult lookup = session.run("secret-tool", {"lookup", "profile", "token:dev"});
+    ProcessResult lookup = session.run("/usr/bin/secret-tool", {"lookup", "profile", "token:dev"});
     EXPECT_EQ(lookup.out, kDevRecord);
 }
 
@@ -125,11 +125,64 @@ TEST(SecretService, DismissedPrompt) {
 
 TEST(SecretService, LockedCollectionIsUnlocked) {
     PeerSession session;
-    session.addLockedCollection("secret");
     session.startBus();
+    session.addLockedCollection("secret");
     session.startSecretService(true);
     expectOk(session, {"save", "dev", "first"});
     expectLoad(session, "dev", "first");
+}
+
+TEST(SecretService, LockedCollectionWithAWrongPassword) {
+    PeerSession session;
+    session.startBus();
+    session.addLockedCollection("secret");
+    session.setPromptPassword("wrong");
+    session.startSecretService(true);
+    expectError(session, {"save", "dev", "t"}, "save token in keyring: the secret service prompt was dismissed");
+    expectLoad(session, "dev", "");  // nothing stored: no entry to find
+}
+
+// A Secret Service that misbehaves ends the operation with an error, never a crash or a hang.
+class MisbehavingService : public ::testing::Test {
+protected:
+    PeerSession session;
+    std::unique_ptr<BackgroundProcess> service;
+
+    void start(const std::string& mode) {
+        session.startBus();
+        service = std::make_unique<BackgroundProcess>(
+            "/usr/bin/python3", std::vector<std::string>{std::string(VELTRANE_PEER_SCRIPTS) + "/fake_secret_service.py", mode},
+            session.env(), "", session.home() + "/fake.log");
+        for (int i = 0; i < 250; ++i) {
+            ProcessResult owner = session.run("/usr/bin/dbus-send",
+                                              {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                               "string:org.freedesktop.secrets"});
+            if (owner.out.find("boolean true") != std::string::npos) return;
+            usleep(20000);
+        }
+        FAIL() << "the fake secret service did not start";
+    }
+
+    const std::map<std::string, std::string> noPass = {{"PATH", "/nonexistent"}};
+};
+
+TEST_F(MisbehavingService, LeavesTheBusWhileItsPromptIsOpen) {
+    start("leave-at-prompt");
+    expectError(session, {"save", "dev", "t"},
+                "save token in keyring: the secret service left the bus while its prompt was open", noPass);
+}
+
+TEST_F(MisbehavingService, OpensWithAnAnswerOfTheWrongType) {
+    start("wrong-open");  // the kind does not open, so the next ones are tried
+    expectError(session, {"load", "dev"}, "load token from keyring: " + kNoStore, noPass);
+}
+
+TEST_F(MisbehavingService, SearchesWithAnAnswerOfTheWrongType) {
+    start("wrong-search");
+    ProcessResult r = tool(session, {"load", "dev"}, noPass);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("load token from keyring: unexpected reply to SearchItems: ", 0), 0u) << r.err;
 }
 
 TEST(TokenStore, PassHoldsTheSameRecordAsTheOtherKinds) {
@@ -139,7 +192,7 @@ TEST(TokenStore, PassHoldsTheSameRecordAsTheOtherKinds) {
     expectOk(session, {"save", "dev", "first"});
     const std::string store = session.env().at("PASSWORD_STORE_DIR");
     EXPECT_TRUE(std::filesystem::exists(store + "/token:dev.gpg"));
-    ProcessResult show = session.run("pass", {"show", "token:dev"});
+    ProcessResult show = session.run("/usr/bin/pass", {"show", "token:dev"});
     EXPECT_EQ(show.out, kDevRecord);
 }
 

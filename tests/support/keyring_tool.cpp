@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
         if (op == "save" && argc == 4) {
             veltrane::keyring::SaveToken(argv[2], argv[3]);
         } else if (op == "load" && argc == 3) {
-            std::cout << "[" << veltrane::keyring::LoadToken(argv[2]) << "]\n";
+            const std::string token = veltrane::keyring::LoadToken(argv[2]);
+            std::cout << "[" << token << "]\n";
         } else if (op == "delete" && argc == 3) {
             veltrane::keyring::DeleteToken(argv[2]);
         } else {
