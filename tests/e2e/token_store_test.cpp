@@ -233,6 +233,13 @@ TEST(TokenStore, KindOrder) {
     expectLoad(session, "dev", "in-pass", {{"DISABLE_KWALLET", "1"}});
     expectLoad(session, "dev", "in-kwallet", {{"DISABLE_KWALLET", "0"}});
 
+    // The store directory may be given relative to the home directory.
+    const std::string tilde = session.home() + "/tilde-store";
+    std::filesystem::create_directories(tilde);
+    std::filesystem::copy_file(session.env().at("PASSWORD_STORE_DIR") + "/.gpg-id", tilde + "/.gpg-id");
+    expectOk(session, {"save", "tilde", "t"}, {{"DISABLE_KWALLET", "1"}, {"PASSWORD_STORE_DIR", "~/tilde-store"}});
+    EXPECT_TRUE(std::filesystem::exists(tilde + "/token:tilde.gpg"));
+
     // No bus: pass. No bus and no pass: nothing but the last resort.
     expectLoad(session, "dev", "in-pass", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
     const std::map<std::string, std::string> nothing = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
@@ -283,8 +290,9 @@ TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
     std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
     const std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"}, {"DISABLE_KWALLET", "1"}};
 
+    // A run that succeeds, and one that fails (pass refuses the path).
     for (const std::vector<std::string>& args : {std::vector<std::string>{"save", "dev", "t"},
-                                                 std::vector<std::string>{"load", "nobody/../x"}}) {
+                                                 std::vector<std::string>{"save", "../../x", "t"}}) {
         tool(session, args, env);
         const std::string output = readFile(pidFile);
         const std::size_t at = output.find("DBUS_SESSION_BUS_PID=");
