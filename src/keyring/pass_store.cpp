@@ -1,21 +1,13 @@
 #include "keyring/pass_store.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/system_error.hpp"
-#include "core/unique_fd.hpp"
+#include "core/subprocess.hpp"
 
 extern char** environ;
 
@@ -35,30 +27,6 @@ std::vector<std::string> passEnvironment(const std::string& dir) {
     }
     env.push_back("PASSWORD_STORE_DIR=" + dir);
     return env;
-}
-
-// Writes input to in while collecting what out delivers, until both are done; each end is
-// closed as soon as it is finished with.
-void exchange(UniqueFd& in, std::string_view input, UniqueFd& out, std::string* output) {
-    if (input.empty()) in.reset();  // pass reads its input up to the end
-    char buffer[65536];
-    while (in || out) {
-        pollfd fds[2] = {{in ? in.get() : -1, POLLOUT, 0}, {out ? out.get() : -1, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            throw Error("pass: " + errnoText(errno));
-        }
-        if (in && fds[0].revents != 0) {
-            const ssize_t n = write(in.get(), input.data(), input.size());
-            if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
-            if (input.empty() || (n < 0 && errno != EINTR && errno != EAGAIN)) in.reset();
-        }
-        if (out && fds[1].revents != 0) {
-            const ssize_t n = read(out.get(), buffer, sizeof buffer);
-            if (n > 0) output->append(buffer, static_cast<std::size_t>(n));
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) out.reset();
-        }
-    }
 }
 
 class Pass : public Store {
@@ -87,61 +55,13 @@ private:
         return stat((dir_ + "/" + key + ".gpg").c_str(), &info) == 0;
     }
 
-    // Runs pass directly (no shell) with its standard error passed through; output collects its
-    // standard output when given, else that goes nowhere.
+    // Runs pass with its standard error passed through; output collects its standard output
+    // when given, else that goes nowhere.
     void run(const std::vector<std::string>& args, std::string_view input, std::string* output) {
-        int inPipe[2], outPipe[2];
-        if (pipe2(inPipe, O_CLOEXEC) != 0) throw Error("pass: " + errnoText(errno));
-        UniqueFd inRead(inPipe[0]), inWrite(inPipe[1]);
-        if (pipe2(outPipe, O_CLOEXEC) != 0) throw Error("pass: " + errnoText(errno));
-        UniqueFd outRead(outPipe[0]), outWrite(outPipe[1]);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, inRead.get(), 0);
-        if (output != nullptr) {
-            posix_spawn_file_actions_adddup2(&actions, outWrite.get(), 1);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        }
-        std::vector<std::string> argv = {program_};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = passEnvironment(dir_);
-        std::vector<char*> argvPointers, envPointers;
-        for (std::string& a : argv) argvPointers.push_back(a.data());
-        argvPointers.push_back(nullptr);
-        for (std::string& e : env) envPointers.push_back(e.data());
-        envPointers.push_back(nullptr);
-
-        pid_t pid;
-        const int spawned = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) throw pathError("fork/exec", program_, spawned);
-        inRead.reset();
-        outWrite.reset();
-        if (output == nullptr) outRead.reset();
-
-        // Writing to a pass that quit early must be an error, not the end of this process.
-        struct sigaction ignore {}, previous {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &previous);
-        try {
-            exchange(inWrite, input, outRead, output);
-        } catch (...) {
-            sigaction(SIGPIPE, &previous, nullptr);
-            inWrite.reset();
-            outRead.reset();
-            waitpid(pid, nullptr, 0);
-            throw;
-        }
-        sigaction(SIGPIPE, &previous, nullptr);
-
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-        if (WIFEXITED(status)) throw Error("exit status " + std::to_string(WEXITSTATUS(status)));
-        throw Error("signal: " + std::string(strsignal(WTERMSIG(status))));
+        ChildResult result = runChild(program_, args, passEnvironment(dir_), input,
+                                      output != nullptr ? ChildOutput::Capture : ChildOutput::Discard);
+        if (!result.succeeded()) throw Error(result.failure());
+        if (output != nullptr) *output = std::move(result.output);
     }
 
     std::string program_;

@@ -1,22 +1,17 @@
 #include "keyring/session_bus.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 
-#include "core/unique_fd.hpp"
-
-extern char** environ;
+#include "core/error.hpp"
+#include "core/subprocess.hpp"
 
 namespace veltrane::keyring {
 namespace {
@@ -52,37 +47,13 @@ void stopDaemonOnExit(pid_t pid) {
 
 // Runs dbus-launch and returns its combined output.
 std::optional<std::string> runDbusLaunch() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    UniqueFd readEnd(fds[0]);
-    UniqueFd writeEnd(fds[1]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 2);
-    char program[] = "dbus-launch";
-    char* argv[] = {program, nullptr};
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    writeEnd.reset();
-    if (spawned != 0) return std::nullopt;
-
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(readEnd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(n));
+    try {
+        ChildResult result = runChild("dbus-launch", {}, {}, {}, ChildOutput::CaptureCombined, true);
+        if (!result.succeeded()) return std::nullopt;
+        return std::move(result.output);
+    } catch (const Error&) {
+        return std::nullopt;  // not installed
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return output;
 }
 
 // The address printed by dbus-launch ("NAME=address" up to the first line break); the
