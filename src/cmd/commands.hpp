@@ -9,5 +9,9 @@ namespace veltrane::cmd {
 std::unique_ptr<cli::Command> newVersionCmd();
 std::unique_ptr<cli::Command> newDoctorCmd();
 std::unique_ptr<cli::Command> newConfigCmd();
+std::unique_ptr<cli::Command> newAuthCmd();
+std::unique_ptr<cli::Command> newSitesCmd();
+std::unique_ptr<cli::Command> newPostsCmd();
+std::unique_ptr<cli::Command> newMediaCmd();
 
 }  // namespace veltrane::cmd

@@ -24,6 +24,10 @@ std::unique_ptr<cli::Command> newRootCmd() {
     root->addCommand(newVersionCmd());
     root->addCommand(newDoctorCmd());
     root->addCommand(newConfigCmd());
+    root->addCommand(newAuthCmd());
+    root->addCommand(newSitesCmd());
+    root->addCommand(newPostsCmd());
+    root->addCommand(newMediaCmd());
     return root;
 }
 

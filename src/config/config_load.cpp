@@ -10,6 +10,7 @@
 
 #include "config/config.hpp"
 #include "core/error.hpp"
+#include "core/read_file.hpp"
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 #include "text/quote.hpp"
@@ -29,17 +30,7 @@ std::optional<std::string> readFile(const std::string& path) {
         if (errno == ENOENT) return std::nullopt;
         throw pathError("open", path, errno);
     }
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno == EAGAIN)) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw pathError("read", path, errno);
-        data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > kMaxFileSize) throw pathError("read", path, EFBIG);
-    }
-    return data;
+    return readAll(fd.get(), path, kMaxFileSize);
 }
 
 // Collects the places where the file's shape does not fit, reported together.

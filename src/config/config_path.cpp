@@ -3,39 +3,10 @@
 
 #include "config/config.hpp"
 #include "core/error.hpp"
+#include "core/path.hpp"
 
 namespace veltrane::config {
 namespace {
-
-// The shortest lexically equivalent path: repeated and trailing separators dropped, "." and
-// ".." parts resolved ("/a/./b/../c/" becomes "/a/c").
-std::string cleanPath(std::string_view path) {
-    const bool rooted = !path.empty() && path[0] == '/';
-    std::string out = rooted ? "/" : "";
-    const std::size_t floor = out.size();  // ".." never climbs above this
-    std::size_t dotdot = floor;             // nor above ".." parts already kept
-    std::size_t r = 0;
-    while (r < path.size()) {
-        const std::size_t end = std::min(path.find('/', r), path.size());
-        const std::string_view part = path.substr(r, end - r);
-        r = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (out.size() > dotdot) {
-                const std::size_t slash = out.rfind('/');
-                out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-            } else if (!rooted) {
-                if (!out.empty()) out.push_back('/');
-                out += "..";
-                dotdot = out.size();
-            }
-            continue;
-        }
-        if (out.size() > floor) out.push_back('/');
-        out.append(part);
-    }
-    return out.empty() ? "." : out;
-}
 
 std::string userConfigDir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

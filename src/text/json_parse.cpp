@@ -5,8 +5,48 @@
 namespace veltrane::text {
 namespace {
 
+using json = nlohmann::json;
+
+// Builds the value like nlohmann's own DOM reader, but turns every number into a double and
+// refuses nesting deeper than kMaxJSONDepth.
+class Reader {
+public:
+    explicit Reader(json& result) : dom_(result, true) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return dom_.number_float(static_cast<double>(value), {}); }
+    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_float(static_cast<double>(value), {}); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return dom_.number_float(value, text); }
+    bool string(json::string_t& value) { return dom_.string(value); }
+    bool binary(json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t size) { return enter() && dom_.start_object(size); }
+    bool key(json::string_t& value) { return dom_.key(value); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t size) { return enter() && dom_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        return dom_.parse_error(position, token, e);
+    }
+
+private:
+    bool enter() {
+        if (++depth_ > kMaxJSONDepth) throw Error("exceeded max depth");
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int depth_ = 0;
+};
+
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the tag says nothing to a user.
-std::string readerMessage(const nlohmann::json::exception& e) {
+std::string readerMessage(const json::exception& e) {
     std::string_view message = e.what();
     if (!message.empty() && message[0] == '[') {
         const std::size_t end = message.find("] ");
@@ -15,26 +55,21 @@ std::string readerMessage(const nlohmann::json::exception& e) {
     return std::string(message);
 }
 
-}  // namespace
-
-nlohmann::json parseJSON(std::string_view text) {
-    const nlohmann::json::parser_callback_t normalize = [](int depth, nlohmann::json::parse_event_t event,
-                                                           nlohmann::json& parsed) {
-        // depth counts the arrays and objects around the one being opened.
-        const bool opens = event == nlohmann::json::parse_event_t::array_start ||
-                           event == nlohmann::json::parse_event_t::object_start;
-        if (opens && depth >= kMaxJSONDepth) throw Error("exceeded max depth");
-        if (event == nlohmann::json::parse_event_t::value &&
-            (parsed.is_number_integer() || parsed.is_number_unsigned())) {
-            parsed = parsed.get<double>();
-        }
-        return true;
-    };
+json parse(std::string_view text, bool strict) {
+    json result;
+    Reader reader(result);
     try {
-        return nlohmann::json::parse(text.begin(), text.end(), normalize);
-    } catch (const nlohmann::json::exception& e) {
+        json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, strict);
+    } catch (const json::exception& e) {
         throw Error(readerMessage(e));
     }
+    return result;
 }
+
+}  // namespace
+
+json parseJSON(std::string_view text) { return parse(text, true); }
+
+json parseFirstJSON(std::string_view text) { return parse(text, false); }
 
 }  // namespace veltrane::text

@@ -13,4 +13,7 @@ inline constexpr int kMaxJSONDepth = 10000;
 // Exactly one JSON value, white space around it allowed. Throws Error with the reader's message.
 nlohmann::json parseJSON(std::string_view text);
 
+// The first JSON value of text; whatever follows it is ignored. Throws Error like parseJSON.
+nlohmann::json parseFirstJSON(std::string_view text);
+
 }  // namespace veltrane::text

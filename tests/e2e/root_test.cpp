@@ -20,9 +20,13 @@ const std::string kRootCommands =
     "  veltrane [command]\n"
     "\n"
     "Available Commands:\n"
+    "  auth        Authentication commands\n"
     "  config      Manage CLI configuration profiles\n"
     "  doctor      Validate local CLI setup\n"
     "  help        Help about any command\n"
+    "  media       Manage media items\n"
+    "  posts       Manage posts\n"
+    "  sites       Manage sites\n"
     "  version     Show CLI version\n"
     "\n"
     "Flags:\n";
@@ -146,9 +150,12 @@ TEST(Root, UnknownCommandsWithSuggestions) {
         std::string suggestions;
     } cases[] = {
         {"versoin", "\tversion\n"},
+        {"site", "\tsites\n"},
+        {"POST", "\tposts\n"},
         {"confgi", "\tconfig\n"},
         {"v", "\tversion\n"},
         {"co", "\tconfig\n"},
+        {"a", "\tauth\n"},
         {"VERSION", "\tversion\n"},
         {"ver", "\tversion\n"},
         {"xyzzy", ""},

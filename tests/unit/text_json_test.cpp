@@ -95,6 +95,13 @@ TEST(JSONParse, NumbersAreDoubles) {
     EXPECT_TRUE(parseJSON(R"({"a": {"b": [1]}})")["a"]["b"][0].is_number_float());
 }
 
+TEST(JSONParse, FirstValueIgnoresWhatFollows) {
+    EXPECT_EQ(parseFirstJSON(R"({"access_token": "t"} trailing text)"), (json{{"access_token", "t"}}));
+    EXPECT_EQ(parseFirstJSON("[1] [2]"), json::array({1.0}));
+    EXPECT_TRUE(parseFirstJSON("7 x").is_number_float());
+    for (const char* bad : {"", "  ", "<html>", "{\"a\":"}) EXPECT_THROW(parseFirstJSON(bad), Error) << bad;
+}
+
 TEST(JSONParse, RejectsWhatIsNotOneValue) {
     EXPECT_EQ(parseJSON("  [1]\n"), json::array({1.0}));
     for (const char* bad : {"", "   ", "[1] x", "{", "nul", "\"a\xff\"", "[1,]", "1e400"}) {

@@ -1,0 +1,28 @@
+#pragma once
+// What a service command needs for one run: configuration, profile, site, output format and a
+// client carrying the profile's token.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "client/api_client.hpp"
+#include "config/config.hpp"
+
+namespace veltrane::app {
+
+struct Runtime {
+    config::Config Config;
+    std::string ProfileName;
+    config::Profile Profile;  // as stored, trailing "/"s and all
+    std::string Site;         // trimmed of white space; may be empty
+    std::string Output;       // as given; checked when printing
+    bool Verbose = false;
+    std::unique_ptr<client::APIClient> Client;
+};
+
+// Loads the configuration, resolves the profile (the current one when profile is empty),
+// requires its base URL ("profile %q has no base_url set") and loads its token. Nothing is sent.
+Runtime Build(const std::string& profile, const std::string& site, const std::string& output,
+              std::chrono::nanoseconds timeout, bool verbose);
+
+}  // namespace veltrane::app

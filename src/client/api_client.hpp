@@ -1,0 +1,66 @@
+#pragma once
+// The client through which the typed commands talk to the service's JSON API.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "client/http.hpp"
+#include "client/query.hpp"
+#include "core/error.hpp"
+
+namespace veltrane::client {
+
+// The moment by which a command's request must be done.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A deadline timeout from now; 30 seconds when timeout is zero or negative.
+Deadline deadlineAfter(std::chrono::nanoseconds timeout);
+
+class APIClient {
+public:
+    // baseURL loses its trailing "/"s; timeout limits each exchange (30 s when zero or negative);
+    // retries are the extra attempts after the first for 429 and 5xx answers.
+    APIClient(const std::string& baseURL, std::chrono::nanoseconds timeout, std::string token, int retries);
+
+    // Each returns the decoded answer: any JSON value, {"status": "ok"} for an empty body, or
+    // {"raw": body} for a body that is not JSON. A status outside 200..299 throws the API error
+    // "api request failed with status %d: %s" (ErrorCode::API, with status and trimmed body).
+    nlohmann::json Get(Deadline deadline, const std::string& path, const std::optional<Query>& query, bool requireAuth);
+    nlohmann::json Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
+    nlohmann::json Patch(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
+    nlohmann::json Delete(Deadline deadline, const std::string& path, bool requireAuth);
+
+    // Sends one local file and text fields as multipart/form-data, in one attempt. The answer
+    // is decoded as above, except that an empty body gives {"raw": ""}.
+    nlohmann::json UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+                              const std::map<std::string, std::string>& fields, bool requireAuth);
+
+    const std::string& baseURL() const { return baseURL_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+
+private:
+    nlohmann::json requestJSON(Deadline deadline, const std::string& method, const std::string& path,
+                               const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body);
+    nlohmann::json doJSON(Deadline deadline, const std::string& method, const std::string& url, bool requireAuth,
+                          const std::optional<std::string>& body);
+    // The time an exchange may take: the client's limit, cut to what is left of the deadline.
+    std::chrono::milliseconds exchangeTime(Deadline deadline, const std::string& method, const std::string& url) const;
+    void addAuthorization(HttpRequest& request, bool requireAuth) const;
+
+    std::string baseURL_;
+    std::chrono::milliseconds timeout_;
+    std::string token_;
+    int retries_;
+    HttpSession http_;
+};
+
+// The error of a status outside 200..299.
+Error apiError(int status, const std::string& body);
+
+// An answer body as a value: the JSON it holds, else {"raw": body}.
+nlohmann::json decodeBody(const std::string& body);
+
+}  // namespace veltrane::client

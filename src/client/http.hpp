@@ -1,0 +1,58 @@
+#pragma once
+// One HTTP exchange over libcurl: the request goes out whole, the response comes back whole.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef void CURL;
+
+namespace veltrane::client {
+
+struct HttpRequest {
+    std::string method;  // GET, POST, PATCH, DELETE, ...
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body;  // none: no body and no Content-Length
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::string body;
+};
+
+// Where an exchange failed, so that callers can word it.
+struct HttpFailure {
+    enum class Stage {
+        BadURL,    // the request could not be built from the URL
+        NoAnswer,  // no response: connection, name resolution, time limit, redirects
+        Body,      // a response came but its body could not be read whole
+    } stage;
+    std::string message;
+};
+
+// Reuses one curl handle (and its connections) for every exchange of a client.
+class HttpSession {
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // Sends request and reads the answer, within timeout (none when zero). Follows up to 10
+    // redirects, uses proxies from the environment and checks certificates, as curl does.
+    // Throws HttpFailure.
+    HttpResponse send(const HttpRequest& request, std::chrono::milliseconds timeout);
+
+private:
+    CURL* curl_;
+};
+
+// Throws HttpFailure (BadURL) when no request can be built from url.
+void checkRequestURL(const std::string& url);
+
+// "Get", "Post", ...: the method as Go-style messages name it.
+std::string methodName(const std::string& method);
+
+}  // namespace veltrane::client

@@ -1,0 +1,28 @@
+#pragma once
+// A multipart/form-data body built in memory: the file part first, then text fields.
+#include <string>
+#include <string_view>
+
+namespace veltrane::client {
+
+class MultipartBody {
+public:
+    MultipartBody();  // with a fresh random boundary
+
+    // Part headers: Content-Disposition form-data with name (and filename), then, for files,
+    // Content-Type application/octet-stream. Quotes and backslashes in the names are escaped.
+    void addFile(std::string_view field, std::string_view fileName, std::string_view content);
+    void addField(std::string_view name, std::string_view value);
+    // Appends the closing boundary; returns the whole body.
+    std::string finish();
+
+    std::string contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+
+private:
+    void startPart();
+
+    std::string boundary_;
+    std::string body_;
+};
+
+}  // namespace veltrane::client

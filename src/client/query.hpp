@@ -1,0 +1,19 @@
+#pragma once
+// Query strings and form bodies: name=value pairs joined by "&", names in ascending byte order,
+// both parts percent-encoded with "+" for a blank.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::client {
+
+// Parameter names to their values; several values of one name make several pairs, in order.
+using Query = std::map<std::string, std::vector<std::string>>;
+
+// Everything but letters, digits and - _ . ~ as %XX (upper-case hex); a blank as "+".
+std::string queryEscape(std::string_view s);
+
+std::string encodeQuery(const Query& query);
+
+}  // namespace veltrane::client

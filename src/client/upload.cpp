@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "client/api_client.hpp"
+#include "client/multipart.hpp"
+#include "core/path.hpp"
+#include "core/read_file.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+#include "text/json_parse.hpp"
+
+namespace veltrane::client {
+nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+                                     const std::map<std::string, std::string>& fields, bool requireAuth) {
+    UniqueFd file(open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) throw Error::wrap("open file", pathError("open", filePath, errno));
+
+    MultipartBody multipart;
+    std::string content;
+    try {
+        content = readAll(file.get(), filePath);
+    } catch (const Error& e) {
+        throw Error::wrap("copy file to multipart body", e);
+    }
+    file.reset();
+    multipart.addFile("file", baseName(filePath), content);
+    content = std::string();  // the body holds the only copy from here on
+    for (const auto& [name, value] : fields) multipart.addField(name, value);
+
+    const std::string url = baseURL_ + path;
+    HttpRequest request{"POST", url, {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}},
+                        multipart.finish()};
+    HttpResponse response;
+    try {
+        checkRequestURL(url);
+    } catch (const HttpFailure& failure) {
+        throw Error::wrap("create upload request", Error(failure.message));
+    }
+    // The file has been read by now: a missing token is found before anything is sent.
+    addAuthorization(request, requireAuth);
+    try {
+        response = http_.send(request, exchangeTime(deadline, "POST", url));
+    } catch (const HttpFailure& failure) {
+        if (failure.stage == HttpFailure::Stage::Body) throw Error::wrap("read upload response body", Error(failure.message));
+        throw Error::wrap("upload request failed", Error(failure.message));
+    }
+    if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
+    return decodeBody(response.body);
+}
+
+}  // namespace veltrane::client
