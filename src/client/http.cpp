@@ -1,6 +1,6 @@
 #include "client/http.hpp"
 
-#include <curl/curl.h>
+#include "client/curl_library.hpp"
 
 #include <memory>
 
@@ -11,15 +11,15 @@ namespace veltrane::client {
 namespace {
 
 struct UrlHandle {
-    CURLU* url = curl_url();
-    ~UrlHandle() { curl_url_cleanup(url); }
+    CURLU* url = curlLibrary().url();
+    ~UrlHandle() { curlLibrary().url_cleanup(url); }
 };
 
 struct HeaderList {
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { curlLibrary().slist_free_all(list); }
     void add(const std::string& line) {
-        curl_slist* grown = curl_slist_append(list, line.c_str());
+        curl_slist* grown = curlLibrary().slist_append(list, line.c_str());
         if (grown == nullptr) throw std::bad_alloc();
         list = grown;
     }
@@ -33,19 +33,20 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 // Checks and normalises the URL as a request would be built from it: spaces and bytes outside
 // ASCII are percent-encoded, "?" starts the query and "#" the fragment, which is never sent.
 std::string requestURL(const std::string& url) {
+    const CurlLibrary& curl = curlLibrary();
     UrlHandle handle;
     if (handle.url == nullptr) throw std::bad_alloc();
-    const CURLUcode parsed = curl_url_set(handle.url, CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
+    const CURLUcode parsed = curl.url_set(handle.url, CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
     if (parsed != CURLUE_OK) {
-        throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": " + curl_url_strerror(parsed)};
+        throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": " + curl.url_strerror(parsed)};
     }
-    curl_url_set(handle.url, CURLUPART_FRAGMENT, nullptr, 0);
+    curl.url_set(handle.url, CURLUPART_FRAGMENT, nullptr, 0);
     char* normalised = nullptr;
-    if (curl_url_get(handle.url, CURLUPART_URL, &normalised, 0) != CURLUE_OK || normalised == nullptr) {
+    if (curl.url_get(handle.url, CURLUPART_URL, &normalised, 0) != CURLUE_OK || normalised == nullptr) {
         throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": malformed URL"};
     }
     std::string result = normalised;
-    curl_free(normalised);
+    curl.free(normalised);
     return result;
 }
 
@@ -61,15 +62,16 @@ std::string methodName(const std::string& method) {
     return name;
 }
 
-HttpSession::HttpSession() : curl_(curl_easy_init()) {
+HttpSession::HttpSession() : curl_(curlLibrary().easy_init()) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
 
-HttpSession::~HttpSession() { curl_easy_cleanup(curl_); }
+HttpSession::~HttpSession() { curlLibrary().easy_cleanup(curl_); }
 
 HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::milliseconds timeout) {
+    const CurlLibrary& curl = curlLibrary();
     const std::string url = requestURL(request.url);
-    curl_easy_reset(curl_);  // keeps the connections of earlier exchanges
+    curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
     HeaderList headers;
     for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
@@ -78,33 +80,33 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
 
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl.easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
+    curl.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
+    curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
+    curl.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendBody);
+    curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &response.body);
+    curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     if (request.body) {
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body->data());
+        curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl.easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body->data());
     }
     if (request.method != "GET" && request.method != "POST") {
-        curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl.easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "POST" && !request.body) {
-        curl_easy_setopt(curl_, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
+        curl.easy_setopt(curl_, CURLOPT_POST, 1L);
+        curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
     }
 
-    const CURLcode result = curl_easy_perform(curl_);
+    const CURLcode result = curl.easy_perform(curl_);
     long status = 0;
-    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
     if (result != CURLE_OK) {
-        std::string reason = *errorText != '\0' ? errorText : curl_easy_strerror(result);
+        std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
         const bool answered = status > 0 && result != CURLE_TOO_MANY_REDIRECTS;
         if (answered) throw HttpFailure{HttpFailure::Stage::Body, reason};
         throw HttpFailure{HttpFailure::Stage::NoAnswer,
