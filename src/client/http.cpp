@@ -1,6 +1,7 @@
 #include "client/http.hpp"
 
 #include "client/curl_library.hpp"
+#include "client/url.hpp"
 
 #include <memory>
 
@@ -9,11 +10,6 @@
 
 namespace veltrane::client {
 namespace {
-
-struct UrlHandle {
-    CURLU* url = curlLibrary().url();
-    ~UrlHandle() { curlLibrary().url_cleanup(url); }
-};
 
 struct HeaderList {
     curl_slist* list = nullptr;
@@ -30,29 +26,9 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-// Checks and normalises the URL as a request would be built from it: spaces and bytes outside
-// ASCII are percent-encoded, "?" starts the query and "#" the fragment, which is never sent.
-std::string requestURL(const std::string& url) {
-    const CurlLibrary& curl = curlLibrary();
-    UrlHandle handle;
-    if (handle.url == nullptr) throw std::bad_alloc();
-    const CURLUcode parsed = curl.url_set(handle.url, CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
-    if (parsed != CURLUE_OK) {
-        throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": " + curl.url_strerror(parsed)};
-    }
-    curl.url_set(handle.url, CURLUPART_FRAGMENT, nullptr, 0);
-    char* normalised = nullptr;
-    if (curl.url_get(handle.url, CURLUPART_URL, &normalised, 0) != CURLUE_OK || normalised == nullptr) {
-        throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": malformed URL"};
-    }
-    std::string result = normalised;
-    curl.free(normalised);
-    return result;
-}
-
 }  // namespace
 
-void checkRequestURL(const std::string& url) { requestURL(url); }
+void checkRequestURL(const std::string& url) { prepareURL(url); }
 
 std::string methodName(const std::string& method) {
     std::string name = method;
@@ -70,7 +46,7 @@ HttpSession::~HttpSession() { curlLibrary().easy_cleanup(curl_); }
 
 HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::milliseconds timeout) {
     const CurlLibrary& curl = curlLibrary();
-    const std::string url = requestURL(request.url);
+    const std::string url = prepareURL(request.url);
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
     HeaderList headers;
@@ -81,6 +57,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = "";
     curl.easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(curl_, CURLOPT_PATH_AS_IS, 1L);  // "/../" goes to the service as typed
     curl.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
@@ -110,7 +87,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
         const bool answered = status > 0 && result != CURLE_TOO_MANY_REDIRECTS;
         if (answered) throw HttpFailure{HttpFailure::Stage::Body, reason};
         throw HttpFailure{HttpFailure::Stage::NoAnswer,
-                          methodName(request.method) + " " + text::quote(request.url) + ": " + reason};
+                          methodName(request.method) + " " + text::quote(url) + ": " + reason};
     }
     response.status = static_cast<int>(status);
     return response;

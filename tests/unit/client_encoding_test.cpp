@@ -5,6 +5,9 @@
 
 #include "client/multipart.hpp"
 #include "client/query.hpp"
+#include "client/http.hpp"
+#include "client/url.hpp"
+#include "text/quote.hpp"
 #include "core/path.hpp"
 
 namespace veltrane::client {
@@ -70,6 +73,56 @@ TEST(Path, BaseName) {
         {"", "."},                          {"/", "/"},             {"///", "/"},    {"/x", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(baseName(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace veltrane::client
+
+namespace veltrane::client {
+namespace {
+
+TEST(PrepareURL, EncodesWhatAPathCannotHold) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"http://h", "http://h"},
+        {"http://h:8000/sites/", "http://h:8000/sites/"},
+        {"http://h/sites/a b", "http://h/sites/a%20b"},
+        {"http://h/sites/\u00e9t\u00e9", "http://h/sites/%C3%A9t%C3%A9"},
+        {"http://h/sites/a%41b", "http://h/sites/a%41b"},  // a valid encoding is kept as typed
+        {"http://h/sites/a!b*(c)", "http://h/sites/a!b*(c)"},
+        {"http://h/sites/a b!", "http://h/sites/a%20b%21"},
+        {"http://h/a/../b", "http://h/a/../b"},
+        {"http://h/posts/?", "http://h/posts/?"},
+        {"http://h/x?q=a b&r=\u00e9", "http://h/x?q=a%20b&r=%C3%A9"},
+        {"http://h/x#fragment", "http://h/x"},
+        {"http://h/x?q=1#f", "http://h/x?q=1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(prepareURL(c.in), c.out) << c.in;
+}
+
+TEST(PrepareURL, RefusesWhatCannotBeRequested) {
+    const struct {
+        std::string in, reason;
+    } cases[] = {
+        {"http://h/a%zz", "invalid URL escape \"%zz\""},
+        {"http://h/a%4", "invalid URL escape \"%4\""},
+        {"http://h/a\nb", "net/url: invalid control character in URL"},
+        {"localhost:8000/x", ""},
+        {"http://bad host/x", ""},
+        {"http://[::1/x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            prepareURL(c.in);
+            FAIL() << c.in;
+        } catch (const HttpFailure& failure) {
+            EXPECT_EQ(failure.stage, HttpFailure::Stage::BadURL);
+            const std::string prefix = "parse " + text::quote(c.in) + ": " + c.reason;
+            EXPECT_EQ(failure.message.rfind(prefix, 0), 0u) << failure.message;
+        }
+    }
 }
 
 }  // namespace

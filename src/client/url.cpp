@@ -1,0 +1,128 @@
+#include "client/url.hpp"
+
+#include "client/curl_library.hpp"
+#include "client/http.hpp"
+#include "text/quote.hpp"
+
+namespace veltrane::client {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool isAlphaNumeric(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Bytes a path may hold as they are.
+bool pathByte(unsigned char c) {
+    if (isAlphaNumeric(c)) return true;
+    switch (c) {
+        case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ',': case '/': case ':':
+        case ';': case '=': case '@':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Also allowed in a path that is already encoded.
+bool encodedPathByte(unsigned char c) {
+    switch (c) {
+        case '!': case '\'': case '(': case ')': case '*': case '[': case ']': case '%':
+            return true;
+        default:
+            return pathByte(c);
+    }
+}
+
+[[noreturn]] void fail(const std::string& url, const std::string& reason) {
+    throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": " + reason};
+}
+
+std::string unescapePath(const std::string& url, std::string_view path) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            out.push_back(path[i]);
+            continue;
+        }
+        if (i + 2 >= path.size() || hexValue(path[i + 1]) < 0 || hexValue(path[i + 2]) < 0) {
+            fail(url, "invalid URL escape " + text::quote(path.substr(i, 3)));
+        }
+        out.push_back(static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2])));
+        i += 2;
+    }
+    return out;
+}
+
+std::string encodePath(std::string_view path) {
+    std::string out;
+    for (char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (pathByte(b)) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::string encodeQueryBytes(std::string_view query) {
+    std::string out;
+    for (char c : query) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == ' ' || b >= 0x80) {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string prepareURL(const std::string& url) {
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) fail(url, "net/url: invalid control character in URL");
+    }
+    std::string_view rest(url);
+    rest = rest.substr(0, rest.find('#'));
+
+    std::string prepared;
+    const std::size_t scheme = rest.find("://");
+    if (scheme == std::string_view::npos) {
+        prepared = std::string(rest);  // left for the check below to refuse
+    } else {
+        const std::size_t pathStart = std::min(rest.find_first_of("/?", scheme + 3), rest.size());
+        const std::size_t queryStart = std::min(rest.find('?', pathStart), rest.size());
+        const std::string_view path = rest.substr(pathStart, queryStart - pathStart);
+        prepared = std::string(rest.substr(0, pathStart));
+        const std::string unescaped = unescapePath(url, path);
+        bool valid = true;
+        for (char c : path) valid = valid && encodedPathByte(static_cast<unsigned char>(c));
+        prepared += valid ? std::string(path) : encodePath(unescaped);
+        if (queryStart < rest.size()) prepared += "?" + encodeQueryBytes(rest.substr(queryStart + 1));
+    }
+
+    const CurlLibrary& curl = curlLibrary();
+    CURLU* handle = curl.url();
+    if (handle == nullptr) throw std::bad_alloc();
+    const CURLUcode checked = curl.url_set(handle, CURLUPART_URL, prepared.c_str(), CURLU_PATH_AS_IS);
+    curl.url_cleanup(handle);
+    if (checked != CURLUE_OK) fail(url, curl.url_strerror(checked));
+    return prepared;
+}
+
+}  // namespace veltrane::client
