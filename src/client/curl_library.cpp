@@ -15,7 +15,9 @@ void resolve(void* library, const char* name, Function& target) {
 }
 
 CurlLibrary load() {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: of libcurl and the libraries behind it, only the functions a request calls
+    // are ever looked up, which makes loading it several milliseconds cheaper.
+    void* library = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) throw Error(std::string("load libcurl: ") + dlerror());
     CurlLibrary curl{};
     resolve(library, "curl_easy_init", curl.easy_init);

@@ -34,14 +34,15 @@ void MultipartBody::startPart() {
     body_.append(body_.empty() ? "--" : "\r\n--").append(boundary_).append("\r\n");
 }
 
-void MultipartBody::addFile(std::string_view field, std::string_view fileName, std::string_view content) {
+void MultipartBody::addFile(std::string_view field, std::string_view fileName,
+                            const std::function<void(std::string& body)>& writeContent) {
     startPart();
     body_.append("Content-Disposition: form-data; name=\"")
         .append(escapeQuotes(field))
         .append("\"; filename=\"")
         .append(escapeQuotes(fileName))
         .append("\"\r\nContent-Type: application/octet-stream\r\n\r\n");
-    body_.append(content);
+    writeContent(body_);
 }
 
 void MultipartBody::addField(std::string_view name, std::string_view value) {

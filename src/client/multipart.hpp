@@ -1,5 +1,6 @@
 #pragma once
 // A multipart/form-data body built in memory: the file part first, then text fields.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,10 @@ public:
 
     // Part headers: Content-Disposition form-data with name (and filename), then, for files,
     // Content-Type application/octet-stream. Quotes and backslashes in the names are escaped.
-    void addFile(std::string_view field, std::string_view fileName, std::string_view content);
+    // writeContent appends the file's bytes to the body it is given, so that a large file is
+    // held once, not twice.
+    void addFile(std::string_view field, std::string_view fileName,
+                 const std::function<void(std::string& body)>& writeContent);
     void addField(std::string_view name, std::string_view value);
     // Appends the closing boundary; returns the whole body.
     std::string finish();

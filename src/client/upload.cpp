@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,15 +19,17 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
     if (!file) throw Error::wrap("open file", pathError("open", filePath, errno));
 
     MultipartBody multipart;
-    std::string content;
     try {
-        content = readAll(file.get(), filePath);
+        multipart.addFile("file", baseName(filePath), [&](std::string& body) {
+            struct stat info {};
+            // Room for the file, the last read's chunk and the parts that follow, so the body is not regrown.
+            if (fstat(file.get(), &info) == 0 && info.st_size > 0) body.reserve(body.size() + info.st_size + (1 << 17));
+            readAllInto(file.get(), filePath, body);
+        });
     } catch (const Error& e) {
         throw Error::wrap("copy file to multipart body", e);
     }
     file.reset();
-    multipart.addFile("file", baseName(filePath), content);
-    content = std::string();  // the body holds the only copy from here on
     for (const auto& [name, value] : fields) multipart.addField(name, value);
 
     const std::string url = baseURL_ + path;

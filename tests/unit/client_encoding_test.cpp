@@ -43,7 +43,7 @@ TEST(Multipart, LayoutAndEscaping) {
     EXPECT_TRUE(std::regex_match(boundary, std::regex("[0-9a-f]{60}"))) << boundary;
     EXPECT_EQ(contentType, "multipart/form-data; boundary=" + boundary);
 
-    body.addFile("file", "a \"q\" \\b.png", std::string("\x00\x01PNG", 5));
+    body.addFile("file", "a \"q\" \\b.png", [](std::string& out) { out.append(std::string("\x00\x01PNG", 5)); });
     body.addField("alt_text", "line\r\ntwo");
     body.addField("name", "");
     EXPECT_EQ(body.finish(), "--" + boundary +
