@@ -1,4 +1,5 @@
 #include "keyring/dbus.hpp"
+#include "keyring/sd_bus_library.hpp"
 
 #include "core/error.hpp"
 #include "core/system_error.hpp"
@@ -7,7 +8,7 @@ namespace veltrane::keyring {
 
 void check(int r, std::string_view what, BusError* error) {
     if (r >= 0) return;
-    if (error != nullptr && sd_bus_error_is_set(error->get())) {
+    if (error != nullptr && sdBus().error_is_set(error->get())) {
         const sd_bus_error* e = error->get();
         throw Error(e->message != nullptr && *e->message != '\0' ? e->message : e->name);
     }
@@ -16,21 +17,21 @@ void check(int r, std::string_view what, BusError* error) {
 
 Message newCall(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member) {
     Message call;
-    check(sd_bus_message_new_method_call(bus, call.out(), destination, path, interface, member), member);
+    check(sdBus().message_new_method_call(bus, call.out(), destination, path, interface, member), member);
     return call;
 }
 
 Message sendCall(sd_bus* bus, Message& call, std::string_view what) {
     BusError error;
     Message reply;
-    check(sd_bus_call(bus, call.get(), 0, error.get(), reply.out()), what, &error);
+    check(sdBus().call(bus, call.get(), 0, error.get(), reply.out()), what, &error);
     return reply;
 }
 
 Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
                     const char* property, const char* signature) {
     Message call = newCall(bus, destination, path, "org.freedesktop.DBus.Properties", "Get");
-    check(sd_bus_message_append(call.get(), "ss", interface, property), property);
+    check(sdBus().message_append(call.get(), "ss", interface, property), property);
     Message reply = sendCall(bus, call, property);
     enter(reply.get(), 'v', signature, property);
     return reply;
@@ -48,41 +49,41 @@ void checkRead(int r, std::string_view what) {
 
 std::string readString(sd_bus_message* m, char type, std::string_view what) {
     const char* value = nullptr;
-    checkRead(sd_bus_message_read_basic(m, type, &value), what);
+    checkRead(sdBus().message_read_basic(m, type, &value), what);
     return value;
 }
 
 bool readBool(sd_bus_message* m, std::string_view what) {
     int value = 0;
-    checkRead(sd_bus_message_read_basic(m, 'b', &value), what);
+    checkRead(sdBus().message_read_basic(m, 'b', &value), what);
     return value != 0;
 }
 
 int readInt32(sd_bus_message* m, std::string_view what) {
     int32_t value = 0;
-    checkRead(sd_bus_message_read_basic(m, 'i', &value), what);
+    checkRead(sdBus().message_read_basic(m, 'i', &value), what);
     return value;
 }
 
 std::string readBytes(sd_bus_message* m, std::string_view what) {
     const void* data = nullptr;
     size_t size = 0;
-    const int r = sd_bus_message_read_array(m, 'y', &data, &size);
+    const int r = sdBus().message_read_array(m, 'y', &data, &size);
     if (r < 0) throw Error("unexpected reply to " + std::string(what) + ": " + errnoText(-r));
     return std::string(static_cast<const char*>(data), size);
 }
 
 void enter(sd_bus_message* m, char type, const char* contents, std::string_view what) {
-    checkRead(sd_bus_message_enter_container(m, type, contents), what);
+    checkRead(sdBus().message_enter_container(m, type, contents), what);
 }
 
 void leave(sd_bus_message* m, std::string_view what) {
-    const int r = sd_bus_message_exit_container(m);
+    const int r = sdBus().message_exit_container(m);
     if (r < 0) throw Error("unexpected reply to " + std::string(what) + ": " + errnoText(-r));
 }
 
 void skip(sd_bus_message* m, const char* types, std::string_view what) {
-    const int r = sd_bus_message_skip(m, types);
+    const int r = sdBus().message_skip(m, types);
     if (r < 0) throw Error("unexpected reply to " + std::string(what) + ": " + errnoText(-r));
 }
 

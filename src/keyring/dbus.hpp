@@ -1,6 +1,6 @@
 #pragma once
 // Small owning wrappers over sd-bus, and its failures as Error.
-#include <systemd/sd-bus.h>
+#include "keyring/sd_bus_library.hpp"
 
 #include <string>
 #include <string_view>
@@ -20,7 +20,9 @@ public:
     }
     Message(const Message&) = delete;
     Message& operator=(const Message&) = delete;
-    ~Message() { sd_bus_message_unref(m_); }
+    ~Message() {
+        if (m_ != nullptr) sdBus().message_unref(m_);
+    }
 
     sd_bus_message* get() const noexcept { return m_; }
     sd_bus_message** out() noexcept { return &m_; }
@@ -35,7 +37,9 @@ public:
     BusError() = default;
     BusError(const BusError&) = delete;
     BusError& operator=(const BusError&) = delete;
-    ~BusError() { sd_bus_error_free(&error_); }
+    ~BusError() {
+        if (error_.name != nullptr) sdBus().error_free(&error_);
+    }
     sd_bus_error* get() noexcept { return &error_; }
 
 private:
@@ -48,7 +52,9 @@ public:
     Slot() = default;
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
-    ~Slot() { sd_bus_slot_unref(slot_); }
+    ~Slot() {
+        if (slot_ != nullptr) sdBus().slot_unref(slot_);
+    }
     sd_bus_slot** out() noexcept { return &slot_; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/error.hpp"
 #include "keyring/dbus.hpp"
+#include "keyring/sd_bus_library.hpp"
 
 namespace veltrane::keyring {
 namespace {
@@ -19,7 +20,7 @@ public:
     std::optional<std::string> load(const std::string& key) override {
         ensureOpen();
         Message call = newCall(bus_, kBusName, kPath, kInterface, "readEntry");
-        check(sd_bus_message_append(call.get(), "isss", handle_, kFolder, key.c_str(), kAppId), "readEntry");
+        check(sdBus().message_append(call.get(), "isss", handle_, kFolder, key.c_str(), kAppId), "readEntry");
         Message reply = sendCall(bus_, call, "readEntry");
         std::string value = readBytes(reply.get(), "readEntry");
         if (value.empty()) return std::nullopt;
@@ -30,9 +31,9 @@ public:
         ensureOpen();
         Message call = newCall(bus_, kBusName, kPath, kInterface, "writeEntry");
         sd_bus_message* m = call.get();
-        check(sd_bus_message_append(m, "iss", handle_, kFolder, key.c_str()), "writeEntry");
-        check(sd_bus_message_append_array(m, 'y', record.data(), record.size()), "writeEntry");
-        check(sd_bus_message_append(m, "s", kAppId), "writeEntry");
+        check(sdBus().message_append(m, "iss", handle_, kFolder, key.c_str()), "writeEntry");
+        check(sdBus().message_append_array(m, 'y', record.data(), record.size()), "writeEntry");
+        check(sdBus().message_append(m, "s", kAppId), "writeEntry");
         Message reply = sendCall(bus_, call, "writeEntry");
         // The daemon answers a write it could not do with a negative code, not a D-Bus error.
         const int result = readInt32(reply.get(), "writeEntry");
@@ -42,7 +43,7 @@ public:
     void remove(const std::string& key) override {
         ensureOpen();
         Message call = newCall(bus_, kBusName, kPath, kInterface, "removeEntry");
-        check(sd_bus_message_append(call.get(), "isss", handle_, kFolder, key.c_str(), kAppId), "removeEntry");
+        check(sdBus().message_append(call.get(), "isss", handle_, kFolder, key.c_str(), kAppId), "removeEntry");
         Message reply = sendCall(bus_, call, "removeEntry");
         // A missing entry gives a negative code too, and counts as removed.
         readInt32(reply.get(), "removeEntry");
@@ -52,12 +53,12 @@ private:
     // The wallet may have been closed since the last call (by the user or a time-out).
     void ensureOpen() {
         Message isOpenCall = newCall(bus_, kBusName, kPath, kInterface, "isOpen");
-        check(sd_bus_message_append(isOpenCall.get(), "i", handle_), "isOpen");
+        check(sdBus().message_append(isOpenCall.get(), "i", handle_), "isOpen");
         Message isOpenReply = sendCall(bus_, isOpenCall, "isOpen");
         if (readBool(isOpenReply.get(), "isOpen")) return;
 
         Message openCall = newCall(bus_, kBusName, kPath, kInterface, "open");
-        check(sd_bus_message_append(openCall.get(), "sxs", kServiceName, int64_t{0}, kAppId), "open");
+        check(sdBus().message_append(openCall.get(), "sxs", kServiceName, int64_t{0}, kAppId), "open");
         Message openReply = sendCall(bus_, openCall, "open");
         const int32_t handle = readInt32(openReply.get(), "open");
         // A refused or cancelled open answers -1 rather than a D-Bus error.

@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "keyring/dbus.hpp"
+#include "keyring/sd_bus_library.hpp"
 
 namespace veltrane::keyring {
 namespace {
@@ -22,7 +23,7 @@ std::vector<std::string> readObjectPaths(sd_bus_message* m, std::string_view wha
     enter(m, 'a', "o", what);
     for (;;) {
         const char* path = nullptr;
-        const int r = sd_bus_message_read_basic(m, 'o', &path);
+        const int r = sdBus().message_read_basic(m, 'o', &path);
         if (r < 0) throw Error("unexpected reply to " + std::string(what));
         if (r == 0) break;
         paths.emplace_back(path);
@@ -38,28 +39,28 @@ public:
     PromptWait(sd_bus* bus, const std::string& prompt) : bus_(bus) {
         BusError error;
         Message reply;
-        check(sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        check(sdBus().call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                  "GetNameOwner", error.get(), reply.out(), "s", kBusName),
               "GetNameOwner", &error);
         const std::string owner = readString(reply.get(), 's', "GetNameOwner");
 
-        check(sd_bus_match_signal(bus, completedSlot_.out(), owner.c_str(), prompt.c_str(), kPromptInterface,
+        check(sdBus().match_signal(bus, completedSlot_.out(), owner.c_str(), prompt.c_str(), kPromptInterface,
                                   "Completed", &PromptWait::onCompleted, this),
               "watch prompt");
         const std::string ownerGone =
             "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" + owner + "'";
-        check(sd_bus_add_match(bus, ownerSlot_.out(), ownerGone.c_str(), &PromptWait::onOwnerChanged, this),
+        check(sdBus().add_match(bus, ownerSlot_.out(), ownerGone.c_str(), &PromptWait::onOwnerChanged, this),
               "watch secret service");
     }
 
     // Returns the object path the prompt's result carries, if any.
     std::optional<std::string> wait() {
         while (!completed_ && !ownerGone_) {
-            const int r = sd_bus_process(bus_, nullptr);
+            const int r = sdBus().process(bus_, nullptr);
             check(r, "wait for prompt");
             if (r > 0) continue;
-            check(sd_bus_wait(bus_, UINT64_MAX), "wait for prompt");
+            check(sdBus().wait(bus_, UINT64_MAX), "wait for prompt");
         }
         if (!completed_) throw Error("the secret service left the bus while its prompt was open");
         if (dismissed_) throw Error("the secret service prompt was dismissed");
@@ -70,11 +71,11 @@ private:
     static int onCompleted(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* wait = static_cast<PromptWait*>(self);
         int dismissed = 0;
-        if (sd_bus_message_read_basic(m, 'b', &dismissed) < 0) return 0;
+        if (sdBus().message_read_basic(m, 'b', &dismissed) < 0) return 0;
         wait->completed_ = true;
         wait->dismissed_ = dismissed != 0;
         const char* path = nullptr;
-        if (sd_bus_message_enter_container(m, 'v', "o") > 0 && sd_bus_message_read_basic(m, 'o', &path) > 0) {
+        if (sdBus().message_enter_container(m, 'v', "o") > 0 && sdBus().message_read_basic(m, 'o', &path) > 0) {
             wait->resultPath_ = path;
         }
         return 0;
@@ -84,7 +85,7 @@ private:
         const char* name = nullptr;
         const char* oldOwner = nullptr;
         const char* newOwner = nullptr;
-        if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) >= 0 && newOwner != nullptr && *newOwner == '\0') {
+        if (sdBus().message_read(m, "sss", &name, &oldOwner, &newOwner) >= 0 && newOwner != nullptr && *newOwner == '\0') {
             static_cast<PromptWait*>(self)->ownerGone_ = true;
         }
         return 0;
@@ -104,7 +105,7 @@ std::optional<std::string> followPrompt(sd_bus* bus, const std::string& path) {
     if (path.compare(0, kPromptPrefix.size(), kPromptPrefix) != 0) return std::nullopt;
     PromptWait wait(bus, path);  // watching starts before the prompt can complete
     Message call = newCall(bus, kBusName, path.c_str(), kPromptInterface, "Prompt");
-    check(sd_bus_message_append(call.get(), "s", ""), "Prompt");
+    check(sdBus().message_append(call.get(), "s", ""), "Prompt");
     sendCall(bus, call, "Prompt");
     return wait.wait();
 }
@@ -119,7 +120,7 @@ public:
         if (!item) return std::nullopt;
         unlockIfLocked(*item, kItemInterface);
         Message call = newCall(bus_, kBusName, item->c_str(), kItemInterface, "GetSecret");
-        check(sd_bus_message_append(call.get(), "o", session_.c_str()), "GetSecret");
+        check(sdBus().message_append(call.get(), "o", session_.c_str()), "GetSecret");
         Message reply = sendCall(bus_, call, "GetSecret");
         enter(reply.get(), 'r', "oayays", "GetSecret");
         skip(reply.get(), "oay", "GetSecret");
@@ -134,16 +135,16 @@ public:
 
         Message call = newCall(bus_, kBusName, collection_->c_str(), kCollectionInterface, "CreateItem");
         sd_bus_message* m = call.get();
-        check(sd_bus_message_append(m, "a{sv}", 2, "org.freedesktop.Secret.Item.Label", "s", key.c_str(),
+        check(sdBus().message_append(m, "a{sv}", 2, "org.freedesktop.Secret.Item.Label", "s", key.c_str(),
                                     "org.freedesktop.Secret.Item.Attributes", "a{ss}", 1, "profile", key.c_str()),
               "CreateItem");
-        check(sd_bus_message_open_container(m, 'r', "oayays"), "CreateItem");
-        check(sd_bus_message_append(m, "o", session_.c_str()), "CreateItem");
-        check(sd_bus_message_append_array(m, 'y', nullptr, 0), "CreateItem");
-        check(sd_bus_message_append_array(m, 'y', record.data(), record.size()), "CreateItem");
-        check(sd_bus_message_append(m, "s", "application/json"), "CreateItem");
-        check(sd_bus_message_close_container(m), "CreateItem");
-        check(sd_bus_message_append(m, "b", 1), "CreateItem");
+        check(sdBus().message_open_container(m, 'r', "oayays"), "CreateItem");
+        check(sdBus().message_append(m, "o", session_.c_str()), "CreateItem");
+        check(sdBus().message_append_array(m, 'y', nullptr, 0), "CreateItem");
+        check(sdBus().message_append_array(m, 'y', record.data(), record.size()), "CreateItem");
+        check(sdBus().message_append(m, "s", "application/json"), "CreateItem");
+        check(sdBus().message_close_container(m), "CreateItem");
+        check(sdBus().message_append(m, "b", 1), "CreateItem");
         Message reply = sendCall(bus_, call, "CreateItem");
         readString(reply.get(), 'o', "CreateItem");  // the item; a prompt's result would replace it
         followPrompt(bus_, readString(reply.get(), 'o', "CreateItem"));
@@ -163,7 +164,7 @@ private:
     // A session, and the collection of our entries when it exists.
     void open() {
         Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "OpenSession");
-        check(sd_bus_message_append(call.get(), "sv", "plain", "s", ""), "OpenSession");
+        check(sdBus().message_append(call.get(), "sv", "plain", "s", ""), "OpenSession");
         Message reply = sendCall(bus_, call, "OpenSession");
         skip(reply.get(), "v", "OpenSession");
         session_ = readString(reply.get(), 'o', "OpenSession");
@@ -182,7 +183,7 @@ private:
     std::optional<std::string> findItem(const std::string& key) {
         if (!collection_) return std::nullopt;
         Message call = newCall(bus_, kBusName, collection_->c_str(), kCollectionInterface, "SearchItems");
-        check(sd_bus_message_append(call.get(), "a{ss}", 1, "profile", key.c_str()), "SearchItems");
+        check(sdBus().message_append(call.get(), "a{ss}", 1, "profile", key.c_str()), "SearchItems");
         Message reply = sendCall(bus_, call, "SearchItems");
         std::vector<std::string> items = readObjectPaths(reply.get(), "SearchItems");
         if (items.empty()) return std::nullopt;
@@ -193,7 +194,7 @@ private:
         Message locked = getProperty(bus_, kBusName, path.c_str(), interface, "Locked", "b");
         if (!readBool(locked.get(), "Locked")) return;
         Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "Unlock");
-        check(sd_bus_message_append(call.get(), "ao", 1, path.c_str()), "Unlock");
+        check(sdBus().message_append(call.get(), "ao", 1, path.c_str()), "Unlock");
         Message reply = sendCall(bus_, call, "Unlock");
         readObjectPaths(reply.get(), "Unlock");
         followPrompt(bus_, readString(reply.get(), 'o', "Unlock"));
@@ -201,7 +202,7 @@ private:
 
     void createCollection() {
         Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "CreateCollection");
-        check(sd_bus_message_append(call.get(), "a{sv}s", 1, "org.freedesktop.Secret.Collection.Label", "s",
+        check(sdBus().message_append(call.get(), "a{sv}s", 1, "org.freedesktop.Secret.Collection.Label", "s",
                                     kServiceName, ""),
               "CreateCollection");
         Message reply = sendCall(bus_, call, "CreateCollection");

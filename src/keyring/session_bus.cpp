@@ -1,5 +1,7 @@
 #include "keyring/session_bus.hpp"
 
+#include "keyring/sd_bus_library.hpp"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,15 +104,16 @@ std::optional<std::string> busAddress() {
 }
 
 sd_bus* connect() {
+    if (loadSdBus() == nullptr) return nullptr;  // no D-Bus client library: no bus
     std::optional<std::string> address = busAddress();
     if (!address) return nullptr;
     sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return nullptr;
+    if (sdBus().create(&bus) < 0) return nullptr;
     const char* unique = nullptr;
     // The unique name is known only once authentication and Hello have completed.
-    if (sd_bus_set_address(bus, address->c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0 ||
-        sd_bus_get_unique_name(bus, &unique) < 0) {
-        sd_bus_flush_close_unref(bus);
+    if (sdBus().set_address(bus, address->c_str()) < 0 || sdBus().set_bus_client(bus, 1) < 0 || sdBus().start(bus) < 0 ||
+        sdBus().get_unique_name(bus, &unique) < 0) {
+        sdBus().flush_close_unref(bus);
         return nullptr;
     }
     return bus;
