@@ -121,6 +121,17 @@ TEST_F(ServiceCommands, AnswerBodies) {
         server.script({c.answer});
         expectOut({"sites", "list"}, c.table);
     }
+    // A body that is not UTF-8 is shown as received in the table, replaced in JSON.
+    server.script({Answer{200, "bin\xff\xfe"}});
+    expectOut({"sites", "list"}, "raw                      bin\xff\xfe\n");
+    server.script({Answer{200, "bin\xff\xfe"}});
+    expectOut({"sites", "list", "--output", "json"}, "{\n  \"raw\": \"bin\\ufffd\\ufffd\"\n}\n");
+    const std::string huge(20 << 20, 'x');
+    server.script({Answer{200, "[\"" + huge + "\"]"}});
+    ProcessResult big = run({"sites", "list", "--output", "json"});
+    EXPECT_EQ(big.exitCode, 0);
+    EXPECT_EQ(big.out, "[\n  \"" + huge + "\"\n]\n");
+
     server.script({Answer{403, "  Forbidden\n"}});
     expectError({"sites", "list"}, "api request failed with status 403: Forbidden");
     server.script({Answer{204, ""}});
@@ -153,6 +164,14 @@ TEST_F(ServiceCommands, TransportFailures) {
     ProcessResult cut = run({"sites", "list"});
     EXPECT_EQ(cut.err.rfind("Error: read response body: ", 0), 0u) << cut.err;
 
+    Answer slowBody{200, R"({"slow": "but whole"})"};
+    slowBody.misbehave = Answer::Misbehave::SlowBody;
+    server.script({slowBody});
+    expectOut({"sites", "list"}, "slow                     but whole\n");
+    server.script({slowBody});
+    ProcessResult tooSlow = run({"sites", "list", "--timeout", "700ms"});
+    EXPECT_EQ(tooSlow.err.rfind("Error: read response body: ", 0), 0u) << tooSlow.err;
+
     Answer hangUp;
     hangUp.misbehave = Answer::Misbehave::CloseWithoutAnswer;
     server.script({hangUp});
@@ -163,7 +182,7 @@ TEST_F(ServiceCommands, TransportFailures) {
     server.fallback(Answer{302, "", {{"Location", "/sites/"}}});
     ProcessResult loop = run({"sites", "list"});
     EXPECT_EQ(loop.err.rfind("Error: request failed: ", 0), 0u) << loop.err;
-    EXPECT_EQ(requestCount(), 4u + 11u);  // the loop: the first try and ten redirects
+    EXPECT_EQ(requestCount(), 6u + 11u);  // the loop: the first try and ten redirects
 }
 
 TEST_F(ServiceCommands, UnusableBaseURLsSendNothing) {
