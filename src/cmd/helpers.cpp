@@ -39,6 +39,26 @@ nlohmann::json readJSONFile(const std::string& path) {
     return value;
 }
 
+std::string sitePath(const std::string& site, const std::string& collection) {
+    return "/" + site + "/" + collection + "/";
+}
+
+std::unique_ptr<cli::Command> newSiteItemCmd(std::string use, std::string shortText, std::string collection,
+                                             ItemRequest request) {
+    auto cmd = std::make_unique<cli::Command>(std::move(use), std::move(shortText));
+    cmd->args = cli::exactArgs(1);
+    cmd->run = [collection, request](cli::Command& self, const cli::Args& args) {
+        const app::Runtime runtime = buildRuntime();
+        const std::string path = sitePath(requiredSite(runtime.Site), collection) + args[0];
+        const client::Deadline deadline = withContext(globalOptions().timeout);
+        printResult(self,
+                    request == ItemRequest::Get ? runtime.Client->Get(deadline, path, std::nullopt, true)
+                                                : runtime.Client->Delete(deadline, path, true),
+                    runtime.Output);
+    };
+    return cmd;
+}
+
 void printResult(const cli::Command& cmd, const nlohmann::json& value, const std::string& format) {
     output::Print(cmd.out(), value, format);
 }

@@ -7,7 +7,7 @@
 namespace veltrane::cmd {
 namespace {
 
-std::string mediaPath(const std::string& site) { return "/" + site + "/media/"; }
+std::string mediaPath(const std::string& site) { return sitePath(site, "media"); }
 
 std::unique_ptr<cli::Command> newMediaListCmd() {
     struct Options {
@@ -44,15 +44,7 @@ std::unique_ptr<cli::Command> newMediaListCmd() {
 }
 
 std::unique_ptr<cli::Command> newMediaGetCmd() {
-    auto cmd = std::make_unique<cli::Command>("get [media-id]", "Get one media item");
-    cmd->args = cli::exactArgs(1);
-    cmd->run = [](cli::Command& self, const cli::Args& args) {
-        const app::Runtime runtime = buildRuntime();
-        const std::string& site = requiredSite(runtime.Site);
-        const client::Deadline deadline = withContext(globalOptions().timeout);
-        printResult(self, runtime.Client->Get(deadline, mediaPath(site) + args[0], std::nullopt, true), runtime.Output);
-    };
-    return cmd;
+    return newSiteItemCmd("get [media-id]", "Get one media item", "media", ItemRequest::Get);
 }
 
 std::unique_ptr<cli::Command> newMediaUploadCmd() {
@@ -89,15 +81,7 @@ std::unique_ptr<cli::Command> newMediaUploadCmd() {
 }
 
 std::unique_ptr<cli::Command> newMediaDeleteCmd() {
-    auto cmd = std::make_unique<cli::Command>("delete [media-id]", "Delete one media item");
-    cmd->args = cli::exactArgs(1);
-    cmd->run = [](cli::Command& self, const cli::Args& args) {
-        const app::Runtime runtime = buildRuntime();
-        const std::string& site = requiredSite(runtime.Site);
-        const client::Deadline deadline = withContext(globalOptions().timeout);
-        printResult(self, runtime.Client->Delete(deadline, mediaPath(site) + args[0], true), runtime.Output);
-    };
-    return cmd;
+    return newSiteItemCmd("delete [media-id]", "Delete one media item", "media", ItemRequest::Delete);
 }
 
 }  // namespace

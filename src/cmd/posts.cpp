@@ -6,7 +6,7 @@
 namespace veltrane::cmd {
 namespace {
 
-std::string postsPath(const std::string& site) { return "/" + site + "/posts/"; }
+std::string postsPath(const std::string& site) { return sitePath(site, "posts"); }
 
 // The payload of create and update, read before the deadline starts.
 nlohmann::json requiredPayload(const std::string& file) {
@@ -39,15 +39,7 @@ std::unique_ptr<cli::Command> newPostsListCmd() {
 }
 
 std::unique_ptr<cli::Command> newPostsGetCmd() {
-    auto cmd = std::make_unique<cli::Command>("get [post-id]", "Get one post");
-    cmd->args = cli::exactArgs(1);
-    cmd->run = [](cli::Command& self, const cli::Args& args) {
-        const app::Runtime runtime = buildRuntime();
-        const std::string& site = requiredSite(runtime.Site);
-        const client::Deadline deadline = withContext(globalOptions().timeout);
-        printResult(self, runtime.Client->Get(deadline, postsPath(site) + args[0], std::nullopt, true), runtime.Output);
-    };
-    return cmd;
+    return newSiteItemCmd("get [post-id]", "Get one post", "posts", ItemRequest::Get);
 }
 
 std::unique_ptr<cli::Command> newPostsCreateCmd() {
@@ -80,15 +72,7 @@ std::unique_ptr<cli::Command> newPostsUpdateCmd() {
 }
 
 std::unique_ptr<cli::Command> newPostsDeleteCmd() {
-    auto cmd = std::make_unique<cli::Command>("delete [post-id]", "Delete a post");
-    cmd->args = cli::exactArgs(1);
-    cmd->run = [](cli::Command& self, const cli::Args& args) {
-        const app::Runtime runtime = buildRuntime();
-        const std::string& site = requiredSite(runtime.Site);
-        const client::Deadline deadline = withContext(globalOptions().timeout);
-        printResult(self, runtime.Client->Delete(deadline, postsPath(site) + args[0], true), runtime.Output);
-    };
-    return cmd;
+    return newSiteItemCmd("delete [post-id]", "Delete a post", "posts", ItemRequest::Delete);
 }
 
 }  // namespace
