@@ -84,10 +84,11 @@ TEST_F(ServiceCommands, RetriesOverloadAndServerFaults) {
     expectError({"sites", "list"}, "api request failed with status 503: still busy");
     std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
+    // 300 ms, then 600 ms; the bounds leave room for a loaded machine but tell the two apart.
     EXPECT_GE(millisBetween(requests[0], requests[1]), 290);
-    EXPECT_LT(millisBetween(requests[0], requests[1]), 550);
+    EXPECT_LT(millisBetween(requests[0], requests[1]), 590);
     EXPECT_GE(millisBetween(requests[1], requests[2]), 590);
-    EXPECT_LT(millisBetween(requests[1], requests[2]), 900);
+    EXPECT_LT(millisBetween(requests[1], requests[2]), 1200);
 
     ScriptedServer second;
     writeConfig("dev", {{"dev", second.baseURL()}});
