@@ -12,15 +12,23 @@ runs=${2:-500}
 "$top/scripts/build.sh" "$build"
 cmake --build "$build" --target startup_floor >/dev/null
 
+# The machine drifts while a benchmark runs, so the three commands take turns: several short
+# rounds, each timing all three, and the median of the rounds' medians is kept.
+rounds=5
 csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
-hyperfine --shell=none --warmup 50 --runs "$runs" --style basic --export-csv "$csv" \
-  -n floor "$build/bench/startup_floor" \
-  -n version "$build/veltrane version" \
-  -n help "$build/veltrane --help" >&2
+trap 'rm -f "$csv" "$csv".*' EXIT
+for round in $(seq "$rounds"); do
+  hyperfine --shell=none --warmup 20 --runs $((runs / rounds)) --style none --export-csv "$csv.$round" \
+    -n floor "$build/bench/startup_floor" \
+    -n version "$build/veltrane version" \
+    -n help "$build/veltrane --help" >&2
+done
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
-median_us() { awk -F, -v name="$1" '$1 == name { printf "%.0f", $4 * 1e6 }' "$csv"; }
+median_us() {
+  awk -F, -v name="$1" '$1 == name { print $4 * 1e6 }' "$csv".* | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%.0f", v[int((NR + 1) / 2)] }'
+}
 floor=$(median_us floor)
 version=$(median_us version)
 help=$(median_us help)
@@ -38,7 +46,8 @@ source "$top/bench/readme_section.sh"
 write_readme_section startup <<MD
 ## Start-up
 
-Median wall time of the whole process over $runs runs (hyperfine, no shell, 50 warm-up runs) and
+Median wall time of the whole process over $runs runs (hyperfine, no shell; $rounds rounds in which
+the three commands take turns, median of the rounds' medians) and
 instructions executed by the whole process (callgrind, dynamic loading included), measured
 $(date -u +%Y-%m-%d) on $(nproc) cores, release build. The floor is \`bench/startup_floor.cpp\`, a
 program that prints one line, built with the same flags and linked with the same libraries.
