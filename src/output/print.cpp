@@ -24,8 +24,7 @@ void printEncoded(std::ostream& out, std::string (*encode)(const nlohmann::json&
     } catch (const Error& e) {
         throw Error::wrap(failure, e);
     }
-    text.push_back('\n');
-    out << text;
+    out << text << '\n';  // no append: that could copy the whole text once more
 }
 
 void printJSON(std::ostream& out, const nlohmann::json& value) {
