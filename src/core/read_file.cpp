@@ -13,18 +13,12 @@ namespace veltrane {
 
 std::string readAll(int fd, const std::string& path, std::size_t limit) {
     std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno == EAGAIN)) return content;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw pathError("read", path, errno);
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > limit) throw pathError("read", path, EFBIG);
-    }
+    readAllInto(fd, path, content, limit);
+    return content;
 }
 
-void readAllInto(int fd, const std::string& path, std::string& out) {
+void readAllInto(int fd, const std::string& path, std::string& out, std::size_t limit) {
+    const std::size_t start = out.size();
     for (;;) {
         const std::size_t before = out.size();
         out.resize(before + (1 << 16));
@@ -33,6 +27,7 @@ void readAllInto(int fd, const std::string& path, std::string& out) {
         if (n == 0 || (n < 0 && errno == EAGAIN)) return;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw pathError("read", path, errno);
+        if (out.size() - start > limit) throw pathError("read", path, EFBIG);
     }
 }
 

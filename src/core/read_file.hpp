@@ -10,8 +10,9 @@ namespace veltrane {
 // with "read <path>: file too large".
 std::string readAll(int fd, const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// Appends everything left to read from fd to out.
-void readAllInto(int fd, const std::string& path, std::string& out);
+// Appends everything left to read from fd to out, with the same limit.
+void readAllInto(int fd, const std::string& path, std::string& out,
+                 std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // The whole file at path.
 std::string readWholeFile(const std::string& path);
