@@ -2,8 +2,14 @@
 
 namespace veltrane::client {
 
-std::string queryEscape(std::string_view s) {
+void appendPercentEncoded(std::string& out, unsigned char byte) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+}
+
+std::string queryEscape(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
@@ -14,9 +20,7 @@ std::string queryEscape(std::string_view s) {
         } else if (b == ' ') {
             out.push_back('+');
         } else {
-            out.push_back('%');
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0xF]);
+            appendPercentEncoded(out, b);
         }
     }
     return out;

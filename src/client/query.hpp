@@ -11,6 +11,9 @@ namespace veltrane::client {
 // Parameter names to their values; several values of one name make several pairs, in order.
 using Query = std::map<std::string, std::vector<std::string>>;
 
+// "%XX" with upper-case hex digits.
+void appendPercentEncoded(std::string& out, unsigned char byte);
+
 // Everything but letters, digits and - _ . ~ as %XX (upper-case hex); a blank as "+".
 std::string queryEscape(std::string_view s);
 

@@ -2,21 +2,14 @@
 
 #include "client/curl_library.hpp"
 #include "client/http.hpp"
+#include "client/query.hpp"
+#include "text/hex.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::client {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 bool isAlphaNumeric(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Bytes a path may hold as they are.
 bool pathByte(unsigned char c) {
@@ -51,10 +44,10 @@ std::string unescapePath(const std::string& url, std::string_view path) {
             out.push_back(path[i]);
             continue;
         }
-        if (i + 2 >= path.size() || hexValue(path[i + 1]) < 0 || hexValue(path[i + 2]) < 0) {
+        if (i + 2 >= path.size() || text::hexDigitValue(path[i + 1]) < 0 || text::hexDigitValue(path[i + 2]) < 0) {
             fail(url, "invalid URL escape " + text::quote(path.substr(i, 3)));
         }
-        out.push_back(static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2])));
+        out.push_back(static_cast<char>(text::hexDigitValue(path[i + 1]) * 16 + text::hexDigitValue(path[i + 2])));
         i += 2;
     }
     return out;
@@ -67,9 +60,7 @@ std::string encodePath(std::string_view path) {
         if (pathByte(b)) {
             out.push_back(c);
         } else {
-            out.push_back('%');
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0xF]);
+            appendPercentEncoded(out, b);
         }
     }
     return out;
@@ -80,9 +71,7 @@ std::string encodeQueryBytes(std::string_view query) {
     for (char c : query) {
         const auto b = static_cast<unsigned char>(c);
         if (b == ' ' || b >= 0x80) {
-            out.push_back('%');
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0xF]);
+            appendPercentEncoded(out, b);
         } else {
             out.push_back(c);
         }

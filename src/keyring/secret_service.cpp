@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "keyring/dbus.hpp"
 #include "keyring/sd_bus_library.hpp"
+#include "text/hex.hpp"
 
 namespace veltrane::keyring {
 namespace {
@@ -219,13 +220,6 @@ private:
     std::optional<std::string> collection_;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string decodeObjectPath(std::string_view path) {
@@ -235,8 +229,8 @@ std::string decodeObjectPath(std::string_view path) {
             decoded.push_back(path[i]);
             continue;
         }
-        if (i + 2 >= path.size() || hexValue(path[i + 1]) < 0 || hexValue(path[i + 2]) < 0) return std::string(path);
-        decoded.push_back(static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2])));
+        if (i + 2 >= path.size() || text::hexDigitValue(path[i + 1]) < 0 || text::hexDigitValue(path[i + 2]) < 0) return std::string(path);
+        decoded.push_back(static_cast<char>(text::hexDigitValue(path[i + 1]) * 16 + text::hexDigitValue(path[i + 2])));
         i += 2;
     }
     return decoded;
