@@ -52,7 +52,6 @@ public:
     Flag* lookupShorthand(char shorthand) noexcept;
 
     const std::vector<Flag>& all() const noexcept { return flags_; }
-    bool empty() const noexcept { return flags_.empty(); }
 
 private:
     Flag& add(Flag flag);

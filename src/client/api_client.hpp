@@ -39,7 +39,6 @@ public:
                               const std::map<std::string, std::string>& fields, bool requireAuth);
 
     const std::string& baseURL() const { return baseURL_; }
-    std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
     nlohmann::json requestJSON(Deadline deadline, const std::string& method, const std::string& path,

@@ -40,13 +40,6 @@ void appendBase64(std::string& out, std::string_view bytes) {
     out.push_back('=');
 }
 
-std::string encodeBase64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    appendBase64(out, bytes);
-    return out;
-}
-
 std::string decodeBase64(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 4 * 3);

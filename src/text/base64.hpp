@@ -6,7 +6,6 @@
 namespace veltrane::text {
 
 void appendBase64(std::string& out, std::string_view bytes);
-std::string encodeBase64(std::string_view bytes);
 
 // Line breaks (\r, \n) are skipped; anything else outside the alphabet, or wrong padding,
 // throws Error "illegal base64 data at input byte N".

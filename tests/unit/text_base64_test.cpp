@@ -19,7 +19,9 @@ TEST(Base64, RoundTrips) {
         {std::string("\x00\xff\xfe", 3), "AP/+"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(encodeBase64(c.bytes), c.text);
+        std::string encoded = "prefix:";
+        appendBase64(encoded, c.bytes);
+        EXPECT_EQ(encoded, "prefix:" + c.text);
         EXPECT_EQ(decodeBase64(c.text), c.bytes);
     }
     EXPECT_EQ(decodeBase64("Zm9v\r\nYmFy\n"), "foobar");
