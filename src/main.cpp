@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/env.hpp"
 #include "cmd/root.hpp"
 #include "core/error.hpp"
 
@@ -25,8 +26,9 @@ void logLine(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    veltrane::app::Env env = veltrane::app::systemEnv(std::cout, std::cerr);
     try {
-        veltrane::cmd::Execute(veltrane::cli::Args(argv + 1, argv + argc));
+        veltrane::cmd::Execute(veltrane::cli::Args(argv + 1, argv + argc), env);
     } catch (const veltrane::Error& e) {
         logLine(e.message());
         return 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/env.hpp"
 #include "client/api_client.hpp"
 #include "config/config.hpp"
 
@@ -18,11 +19,15 @@ struct Runtime {
     std::string Output;       // as given; checked when printing
     bool Verbose = false;
     std::unique_ptr<client::APIClient> Client;
+    // The --timeout value: the client's time limit, and the deadline of the command's request
+    // (30 seconds when zero or negative).
+    std::chrono::nanoseconds Timeout{};
 };
 
 // Loads the configuration, resolves the profile (the current one when profile is empty),
-// requires its base URL ("profile %q has no base_url set") and loads its token. Nothing is sent.
-Runtime Build(const std::string& profile, const std::string& site, const std::string& output,
+// requires its base URL ("profile %q has no base_url set") and loads its token, all through
+// env. Nothing is sent.
+Runtime Build(const Env& env, const std::string& profile, const std::string& site, const std::string& output,
               std::chrono::nanoseconds timeout, bool verbose);
 
 }  // namespace veltrane::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "core/error.hpp"
 
@@ -36,7 +37,11 @@ std::vector<const Command*> Command::sortedCommands() const {
     return sorted;
 }
 
-Command* Command::findChild(std::string_view word) const noexcept {
+Command* Command::findChild(std::string_view word) noexcept {
+    return const_cast<Command*>(std::as_const(*this).findChild(word));
+}
+
+const Command* Command::findChild(std::string_view word) const noexcept {
     for (const auto& child : children_) {
         if (child->name() == word) return child.get();
         for (const std::string& alias : child->aliases) {
@@ -93,17 +98,25 @@ bool Command::isAvailableCommand() const noexcept {
 }
 
 Flag* Command::findFlag(std::string_view flagName) noexcept {
-    if (Flag* f = flags_.lookup(flagName)) return f;
-    for (Command* c = this; c != nullptr; c = c->parent_) {
-        if (Flag* f = c->persistentFlags_.lookup(flagName)) return f;
+    return const_cast<Flag*>(std::as_const(*this).findFlag(flagName));
+}
+
+const Flag* Command::findFlag(std::string_view flagName) const noexcept {
+    if (const Flag* f = flags_.lookup(flagName)) return f;
+    for (const Command* c = this; c != nullptr; c = c->parent_) {
+        if (const Flag* f = c->persistentFlags_.lookup(flagName)) return f;
     }
     return nullptr;
 }
 
 Flag* Command::findShorthand(char shorthand) noexcept {
-    if (Flag* f = flags_.lookupShorthand(shorthand)) return f;
-    for (Command* c = this; c != nullptr; c = c->parent_) {
-        if (Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
+    return const_cast<Flag*>(std::as_const(*this).findShorthand(shorthand));
+}
+
+const Flag* Command::findShorthand(char shorthand) const noexcept {
+    if (const Flag* f = flags_.lookupShorthand(shorthand)) return f;
+    for (const Command* c = this; c != nullptr; c = c->parent_) {
+        if (const Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
     }
     return nullptr;
 }
@@ -139,8 +152,13 @@ void Command::initDefaultHelpFlag() {
     flags_.addBool("help", shorthand, &helpValue_, false, "help for " + std::string(name()));
 }
 
-bool Command::helpRequested() noexcept {
-    Flag* help = findFlag("help");
+bool Command::isDefaultHelpFlag(const Flag& flag) const noexcept {
+    const bool* const* target = std::get_if<bool*>(&flag.target);
+    return target != nullptr && *target == &helpValue_;
+}
+
+bool Command::helpRequested() const noexcept {
+    const Flag* help = findFlag("help");
     return help != nullptr && help->isBool() && *std::get<bool*>(help->target);
 }
 

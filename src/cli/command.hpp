@@ -35,14 +35,17 @@ public:
 
     // Flags of this command only.
     FlagSet& flags() noexcept { return flags_; }
+    const FlagSet& flags() const noexcept { return flags_; }
     // Flags of this command that every descendant accepts too.
     FlagSet& persistentFlags() noexcept { return persistentFlags_; }
+    const FlagSet& persistentFlags() const noexcept { return persistentFlags_; }
 
     Command& addCommand(std::unique_ptr<Command> child);
     const std::vector<std::unique_ptr<Command>>& commands() const noexcept { return children_; }
     // Children ordered by name, as help and the manual list them.
     std::vector<const Command*> sortedCommands() const;
-    Command* findChild(std::string_view nameOrAlias) const noexcept;
+    Command* findChild(std::string_view nameOrAlias) noexcept;
+    const Command* findChild(std::string_view nameOrAlias) const noexcept;
 
     Command* parent() const noexcept { return parent_; }
     Command& root() noexcept;
@@ -66,7 +69,9 @@ public:
     // Flag lookup as parsing sees it: own flags, own persistent flags, then the persistent
     // flags of the ancestors, nearest first. A name found earlier shadows later ones.
     Flag* findFlag(std::string_view name) noexcept;
+    const Flag* findFlag(std::string_view name) const noexcept;
     Flag* findShorthand(char shorthand) noexcept;
+    const Flag* findShorthand(char shorthand) const noexcept;
     // Own and own persistent flags, by name.
     std::vector<const Flag*> localFlags() const;
     // Persistent flags of the ancestors that no nearer flag of the same name shadows, by name.
@@ -74,8 +79,10 @@ public:
 
     // Gives the command its -h/--help flag unless it has one.
     void initDefaultHelpFlag();
+    // Whether flag is the -h/--help flag that initDefaultHelpFlag gave the command.
+    bool isDefaultHelpFlag(const Flag& flag) const noexcept;
     // True when the parsed flags asked for help.
-    bool helpRequested() noexcept;
+    bool helpRequested() const noexcept;
 
     // Where results and help go, and where errors and usage go; set on the root.
     std::ostream& out() const noexcept;

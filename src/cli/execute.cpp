@@ -4,7 +4,6 @@
 
 #include "cli/find.hpp"
 #include "cli/help.hpp"
-#include "cli/help_command.hpp"
 #include "cli/parse.hpp"
 #include "core/error.hpp"
 
@@ -13,7 +12,6 @@ namespace {
 
 // Returns false when the command printed its help instead of running.
 bool runCommand(Command& cmd, const Args& args) {
-    cmd.initDefaultHelpFlag();
     Args positional = parseFlags(cmd, args);
     if (cmd.helpRequested() || !cmd.runnable()) return false;
     if (cmd.args) cmd.args(cmd, positional);
@@ -24,8 +22,6 @@ bool runCommand(Command& cmd, const Args& args) {
 }  // namespace
 
 void execute(Command& root, const Args& args) {
-    addHelpCommand(root);
-
     FindResult found = find(root, args);
     Command& cmd = *found.command;
     if (found.error) {

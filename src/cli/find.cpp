@@ -8,22 +8,23 @@ namespace {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// Whether a flag takes the following word as its value during the search. The search does not
+// know the help flag: like an unknown flag it takes the next word, so "--help version" asks for
+// the help of the command reached so far, not of version.
+bool takesNextWord(const Command& cmd, const Flag* flag) {
+    return flag == nullptr || cmd.isDefaultHelpFlag(*flag) || !flag->isBool();
+}
+
 // Whether arg is a flag written without "=" that takes the following word as its value.
-bool takesNextWord(Command& cmd, std::string_view arg) {
+bool takesNextWord(const Command& cmd, std::string_view arg) {
     if (arg.find('=') != std::string_view::npos) return false;
-    if (startsWith(arg, "--")) {
-        const Flag* flag = cmd.findFlag(arg.substr(2));
-        return flag == nullptr || !flag->isBool();
-    }
-    if (arg.size() == 2 && arg[0] == '-') {
-        const Flag* flag = cmd.findShorthand(arg[1]);
-        return flag == nullptr || !flag->isBool();
-    }
+    if (startsWith(arg, "--")) return takesNextWord(cmd, cmd.findFlag(arg.substr(2)));
+    if (arg.size() == 2 && arg[0] == '-') return takesNextWord(cmd, cmd.findShorthand(arg[1]));
     return false;
 }
 
 // The words of args that are neither flags nor flag values, up to "--".
-Args commandWords(Command& cmd, const Args& args) {
+Args commandWords(const Command& cmd, const Args& args) {
     Args words;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -40,7 +41,7 @@ Args commandWords(Command& cmd, const Args& args) {
 }
 
 // args without the first occurrence of word outside flag values.
-Args withoutWord(Command& cmd, const Args& args, std::string_view word) {
+Args withoutWord(const Command& cmd, const Args& args, std::string_view word) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") break;
@@ -58,7 +59,7 @@ Args withoutWord(Command& cmd, const Args& args, std::string_view word) {
 }
 
 // Without an argument rule, only the root rejects leftover words.
-std::optional<Error> checkLeftoverWords(Command& cmd, const Args& args) {
+std::optional<Error> checkLeftoverWords(const Command& cmd, const Args& args) {
     if (!cmd.hasSubCommands() || cmd.parent() != nullptr) return std::nullopt;
     Args words = commandWords(cmd, args);
     if (words.empty()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "cli/flag.hpp"
 
 #include <cassert>
+#include <utility>
 
 #include "text/duration.hpp"
 #include "text/parse.hpp"
@@ -117,18 +118,22 @@ Flag& FlagSet::addStringArray(std::string name, char shorthand, StringArray* tar
 }
 
 Flag* FlagSet::lookup(std::string_view name) noexcept {
-    for (Flag& flag : flags_) {
+    return const_cast<Flag*>(std::as_const(*this).lookup(name));
+}
+
+const Flag* FlagSet::lookup(std::string_view name) const noexcept {
+    for (const Flag& flag : flags_) {
         if (flag.name == name) return &flag;
     }
     return nullptr;
 }
 
-const Flag* FlagSet::lookup(std::string_view name) const noexcept {
-    return const_cast<FlagSet*>(this)->lookup(name);
+Flag* FlagSet::lookupShorthand(char shorthand) noexcept {
+    return const_cast<Flag*>(std::as_const(*this).lookupShorthand(shorthand));
 }
 
-Flag* FlagSet::lookupShorthand(char shorthand) noexcept {
-    for (Flag& flag : flags_) {
+const Flag* FlagSet::lookupShorthand(char shorthand) const noexcept {
+    for (const Flag& flag : flags_) {
         if (flag.shorthand != 0 && flag.shorthand == shorthand) return &flag;
     }
     return nullptr;

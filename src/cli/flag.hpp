@@ -50,6 +50,7 @@ public:
     Flag* lookup(std::string_view name) noexcept;
     const Flag* lookup(std::string_view name) const noexcept;
     Flag* lookupShorthand(char shorthand) noexcept;
+    const Flag* lookupShorthand(char shorthand) const noexcept;
 
     const std::vector<Flag>& all() const noexcept { return flags_; }
 

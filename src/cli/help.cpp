@@ -87,7 +87,7 @@ std::string flagUsages(const std::vector<const Flag*>& flags) {
     return out;
 }
 
-std::string usageString(const Command& cmd) {
+std::string usageString(const Command& cmd, bool withHelpFlag) {
     std::string out = "Usage:";
     if (cmd.runnable()) out.append("\n  ").append(cmd.useLine());
     const bool hasAvailableSubCommands = cmd.hasAvailableSubCommands();
@@ -109,7 +109,8 @@ std::string usageString(const Command& cmd) {
         }
     }
 
-    const std::vector<const Flag*> local = cmd.localFlags();
+    std::vector<const Flag*> local = cmd.localFlags();
+    if (!withHelpFlag) std::erase_if(local, [&](const Flag* f) { return cmd.isDefaultHelpFlag(*f); });
     if (anyVisible(local)) {
         out.append("\n\nFlags:\n").append(text::trimRightSpace(flagUsages(local)));
     }

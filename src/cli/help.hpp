@@ -8,8 +8,9 @@
 namespace veltrane::cli {
 
 // Usage: sections "Usage:", "Aliases:", "Available Commands:", "Flags:", "Global Flags:" and
-// the closing "Use ... --help" line, each shown only when it has content.
-std::string usageString(const Command& cmd);
+// the closing "Use ... --help" line, each shown only when it has content. Without withHelpFlag
+// the command's -h/--help flag is left out of "Flags:".
+std::string usageString(const Command& cmd, bool withHelpFlag = true);
 
 // The Long text (or the Short text) without trailing white space, a blank line, the usage.
 std::string helpString(const Command& cmd);

@@ -8,6 +8,7 @@
 #include "text/quote.hpp"
 
 namespace veltrane::cli {
+namespace {
 
 void addHelpCommand(Command& parent) {
     if (!parent.hasSubCommands()) return;
@@ -24,13 +25,26 @@ void addHelpCommand(Command& parent) {
         Command& treeRoot = self.root();
         FindResult found = find(treeRoot, args);
         if (found.error) {
-            self.err() << "Unknown help topic " << text::quoteBackquotedList(args) << "\n" << usageString(treeRoot);
+            // The root's usage as it stands when the root itself has not run: without its help flag.
+            self.err() << "Unknown help topic " << text::quoteBackquotedList(args) << "\n"
+                       << usageString(treeRoot, false);
             return;
         }
-        found.command->initDefaultHelpFlag();
         self.out() << helpString(*found.command);
     };
     parent.addCommand(std::move(help));
+}
+
+void addHelpFlags(Command& cmd) {
+    cmd.initDefaultHelpFlag();
+    for (const auto& child : cmd.commands()) addHelpFlags(*child);
+}
+
+}  // namespace
+
+void addHelpToTree(Command& root) {
+    addHelpCommand(root);
+    addHelpFlags(root);
 }
 
 }  // namespace veltrane::cli

@@ -1,11 +1,14 @@
 #pragma once
-// The "help [command]" command that every tree with children gets.
+// The help that every tree gets: the "help [command]" command under the root and a -h/--help
+// flag on every command.
 #include "cli/command.hpp"
 
 namespace veltrane::cli {
 
-// Appends the help command to parent when it has children and no help command yet. The help
-// command looks up its arguments from the root of the tree.
-void addHelpCommand(Command& parent);
+// Completes a built tree for everything that walks it (running, help, completion, the manual):
+// appends the help command to root when root has children and no help command yet, then gives
+// every command of the tree, the help command included, its -h/--help flag unless it has one.
+// Running it again changes nothing.
+void addHelpToTree(Command& root);
 
 }  // namespace veltrane::cli

@@ -21,8 +21,8 @@ bool retryable(int status) { return status == 429 || status >= 500; }
 
 }  // namespace
 
-Deadline deadlineAfter(std::chrono::nanoseconds timeout) {
-    return std::chrono::steady_clock::now() + (timeout <= 0ns ? std::chrono::nanoseconds(kDefaultTimeout) : timeout);
+std::chrono::nanoseconds timeLimit(std::chrono::nanoseconds timeout) {
+    return timeout <= 0ns ? std::chrono::nanoseconds(kDefaultTimeout) : timeout;
 }
 
 Error apiError(int status, const std::string& body) {
@@ -38,11 +38,13 @@ nlohmann::json decodeBody(const std::string& body) {
     }
 }
 
-APIClient::APIClient(const std::string& baseURL, std::chrono::nanoseconds timeout, std::string token, int retries)
+APIClient::APIClient(const std::string& baseURL, std::chrono::nanoseconds timeout, std::string token, int retries,
+                     std::unique_ptr<Transport> transport)
     : baseURL_(baseURL.substr(0, baseURL.find_last_not_of('/') + 1)),
-      timeout_(roundUp(timeout <= 0ns ? std::chrono::nanoseconds(kDefaultTimeout) : timeout)),
+      timeout_(roundUp(timeLimit(timeout))),
       token_(std::move(token)),
-      retries_(retries) {}
+      retries_(retries),
+      transport_(std::move(transport)) {}
 
 nlohmann::json APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
                               bool requireAuth) {
@@ -104,25 +106,40 @@ void APIClient::addAuthorization(HttpRequest& request, bool requireAuth) const {
     request.headers.emplace_back("Authorization", "Bearer " + token_);
 }
 
+HttpResponse APIClient::exchange(Deadline deadline, HttpRequest request, bool requireAuth,
+                                 const FailureContext& failures) {
+    try {
+        checkRequestURL(request.url);
+    } catch (const HttpFailure& failure) {
+        throw Error::wrap(failures.badURL, Error(failure.message));
+    }
+    addAuthorization(request, requireAuth);
+    try {
+        return transport_->send(request, exchangeTime(deadline, request.method, request.url));
+    } catch (const HttpFailure& failure) {
+        throw Error::wrap(failure.stage == HttpFailure::Stage::Body ? failures.badBody : failures.noAnswer,
+                          Error(failure.message));
+    }
+}
+
 nlohmann::json APIClient::doJSON(Deadline deadline, const std::string& method, const std::string& url,
                                  bool requireAuth, const std::optional<std::string>& body) {
     HttpRequest request{method, url, {{"Accept", "application/json"}}, body};
     if (body) request.headers.emplace_back("Content-Type", "application/json");
-    HttpResponse response;
-    try {
-        checkRequestURL(url);
-        addAuthorization(request, requireAuth);
-        response = http_.send(request, exchangeTime(deadline, method, url));
-    } catch (const HttpFailure& failure) {
-        switch (failure.stage) {
-            case HttpFailure::Stage::BadURL: throw Error::wrap("create request", Error(failure.message));
-            case HttpFailure::Stage::NoAnswer: throw Error::wrap("request failed", Error(failure.message));
-            case HttpFailure::Stage::Body: throw Error::wrap("read response body", Error(failure.message));
-        }
-    }
+    const HttpResponse response =
+        exchange(deadline, std::move(request), requireAuth, {"create request", "request failed", "read response body"});
     if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
     if (response.body.empty()) return {{"status", "ok"}};
     return decodeBody(response.body);
+}
+
+HttpResponse APIClient::PostForm(Deadline deadline, const std::string& path, std::string form,
+                                 const FailureContext& failures) {
+    HttpRequest request{"POST",
+                        baseURL_ + path,
+                        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
+                        std::move(form)};
+    return exchange(deadline, std::move(request), false, failures);
 }
 
 }  // namespace veltrane::client

@@ -32,18 +32,25 @@ struct HttpFailure {
     std::string message;
 };
 
-// Reuses one curl handle (and its connections) for every exchange of a client.
-class HttpSession {
+// What carries a client's exchanges to the service.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Sends request and reads the answer, within timeout (none when zero). Throws HttpFailure.
+    virtual HttpResponse send(const HttpRequest& request, std::chrono::milliseconds timeout) = 0;
+};
+
+// The program's transport: one curl handle (and its connections) reused for every exchange of a
+// client. Follows up to 10 redirects, uses proxies from the environment and checks certificates,
+// as curl does.
+class HttpSession final : public Transport {
 public:
     HttpSession();
-    ~HttpSession();
+    ~HttpSession() override;
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    // Sends request and reads the answer, within timeout (none when zero). Follows up to 10
-    // redirects, uses proxies from the environment and checks certificates, as curl does.
-    // Throws HttpFailure.
-    HttpResponse send(const HttpRequest& request, std::chrono::milliseconds timeout);
+    HttpResponse send(const HttpRequest& request, std::chrono::milliseconds timeout) override;
 
 private:
     CURL* curl_;

@@ -32,23 +32,11 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
     file.reset();
     for (const auto& [name, value] : fields) multipart.addField(name, value);
 
-    const std::string url = baseURL_ + path;
-    HttpRequest request{"POST", url, {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}},
-                        multipart.finish()};
-    HttpResponse response;
-    try {
-        checkRequestURL(url);
-    } catch (const HttpFailure& failure) {
-        throw Error::wrap("create upload request", Error(failure.message));
-    }
+    HttpRequest request{"POST", baseURL_ + path,
+                        {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}}, multipart.finish()};
     // The file has been read by now: a missing token is found before anything is sent.
-    addAuthorization(request, requireAuth);
-    try {
-        response = http_.send(request, exchangeTime(deadline, "POST", url));
-    } catch (const HttpFailure& failure) {
-        if (failure.stage == HttpFailure::Stage::Body) throw Error::wrap("read upload response body", Error(failure.message));
-        throw Error::wrap("upload request failed", Error(failure.message));
-    }
+    const HttpResponse response = exchange(deadline, std::move(request), requireAuth,
+                                           {"create upload request", "upload request failed", "read upload response body"});
     if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
     return decodeBody(response.body);
 }

@@ -1,10 +1,10 @@
 #include <ostream>
 
-#include "client/http.hpp"
 #include "client/query.hpp"
+#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "cmd/helpers.hpp"
-#include "cmd/root.hpp"
+#include "cmd/service_call.hpp"
 #include "config/config.hpp"
 #include "core/error.hpp"
 #include "keyring/token_store.hpp"
@@ -15,34 +15,18 @@
 namespace veltrane::cmd {
 namespace {
 
-using namespace std::chrono_literals;
+struct AuthLoginOptions : CommandOptions {
+    std::string username;
+    std::string password;
+};
 
-// The sign-in exchange, sent once with a client of its own and no bearer token.
+// The sign-in exchange: sent once, without a bearer token; the answer must be a JSON object
+// whatever its status.
 nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& username, const std::string& password) {
-    const std::string form = client::encodeQuery({{"grant_type", {"password"}}, {"password", {password}}, {"username", {username}}});
-    const std::chrono::nanoseconds timeout = globalOptions().timeout;
-    const client::Deadline deadline = withContext(timeout);
-    const std::string url = runtime.Client->baseURL() + "/auth/login";
-    client::HttpRequest request{
-        "POST", url, {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}, form};
-
-    client::HttpResponse response;
-    try {
-        client::checkRequestURL(url);
-    } catch (const client::HttpFailure& failure) {
-        throw Error::wrap("create login request", Error(failure.message));
-    }
-    try {
-        // Without a --timeout the client has no limit of its own; the deadline still holds.
-        auto limit = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (timeout > 0ns) limit = std::min(limit, std::chrono::ceil<std::chrono::milliseconds>(timeout));
-        client::HttpSession http;
-        response = http.send(request, std::max(limit, 1ms));
-    } catch (const client::HttpFailure& failure) {
-        throw Error::wrap(failure.stage == client::HttpFailure::Stage::Body ? "decode login response" : "login request failed",
-                          Error(failure.message));
-    }
-
+    std::string form = client::encodeQuery({{"grant_type", {"password"}}, {"password", {password}}, {"username", {username}}});
+    const client::HttpResponse response =
+        runtime.Client->PostForm(withContext(runtime.Timeout), "/auth/login", std::move(form),
+                                 {"create login request", "login request failed", "decode login response"});
     nlohmann::json answer;
     try {
         answer = text::parseFirstJSON(response.body);
@@ -57,64 +41,59 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
     return answer;
 }
 
-std::unique_ptr<cli::Command> newAuthLoginCmd() {
-    struct Options {
-        std::string username;
-        std::string password;
-    };
-    auto options = std::make_shared<Options>();
-    auto cmd = std::make_unique<cli::Command>("login", "Login and store access token");
-    cmd->flags().addString("username", 0, &options->username, "", "Username");
-    cmd->flags().addString("password", 0, &options->password, "", "Password");
-    cmd->run = [options](cli::Command& self, const cli::Args&) {
-        const app::Runtime runtime = buildRuntime();
-        if (options->username.empty() || options->password.empty()) {
-            throw Error("username and password are required");
-        }
-        const nlohmann::json answer = requestLogin(runtime, options->username, options->password);
-        const auto token = answer.find("access_token");
-        if (token == answer.end()) throw Error("access_token missing in response");
-        if (!token->is_string() || token->get_ref<const std::string&>().empty()) {
-            throw Error("access_token in response is invalid");
-        }
-        keyring::SaveToken(runtime.ProfileName, token->get<std::string>());
+void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env);
+    if (options.username.empty() || options.password.empty()) throw Error("username and password are required");
+    const nlohmann::json answer = requestLogin(runtime, options.username, options.password);
+    const auto token = answer.find("access_token");
+    if (token == answer.end()) throw Error("access_token missing in response");
+    if (!token->is_string() || token->get_ref<const std::string&>().empty()) {
+        throw Error("access_token in response is invalid");
+    }
+    keyring::SaveToken(env.openTokenStore, runtime.ProfileName, token->get<std::string>());
 
-        config::Config cfg = config::Load();
-        cfg.CurrentProfile = runtime.ProfileName;
-        config::Save(cfg);
-        self.out() << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";
-    };
-    return cmd;
+    const std::string path = env.configPath();
+    config::Config cfg = config::Load(path);
+    cfg.CurrentProfile = runtime.ProfileName;
+    config::Save(path, cfg);
+    env.out << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";
 }
 
-std::unique_ptr<cli::Command> newAuthLogoutCmd() {
-    auto cmd = std::make_unique<cli::Command>("logout", "Remove token from secure store");
-    cmd->run = [](cli::Command& self, const cli::Args&) {
-        const app::Runtime runtime = buildRuntime();
-        keyring::DeleteToken(runtime.ProfileName);
-        self.out() << "Logged out profile " << text::quote(runtime.ProfileName) << "\n";
-    };
-    return cmd;
+void runAuthLogout(const CommandOptions&, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env);
+    keyring::DeleteToken(env.openTokenStore, runtime.ProfileName);
+    env.out << "Logged out profile " << text::quote(runtime.ProfileName) << "\n";
 }
 
-std::unique_ptr<cli::Command> newAuthWhoamiCmd() {
-    auto cmd = std::make_unique<cli::Command>("whoami", "Show current authenticated user");
-    cmd->run = [](cli::Command& self, const cli::Args&) {
-        const app::Runtime runtime = buildRuntime();
-        const client::Deadline deadline = withContext(globalOptions().timeout);
-        const nlohmann::json user = runtime.Client->Get(deadline, "/auth/currentuser", std::nullopt, true);
-        printResult(self, user, runtime.Output);
-    };
-    return cmd;
+void runAuthWhoami(const CommandOptions&, app::Env& env) {
+    ServiceCall call(env);
+    call.send([](client::APIClient& client, client::Deadline deadline) {
+        return client.Get(deadline, "/auth/currentuser", std::nullopt, true);
+    });
+}
+
+std::unique_ptr<cli::Command> newAuthLoginCmd(app::Env& env) {
+    auto [cmd, options] = newCommand<AuthLoginOptions>("login", "Login and store access token", env, runAuthLogin);
+    cmd->flags().addString("username", 0, &options.username, "", "Username");
+    cmd->flags().addString("password", 0, &options.password, "", "Password");
+    return std::move(cmd);
+}
+
+std::unique_ptr<cli::Command> newAuthLogoutCmd(app::Env& env) {
+    return newCommand<CommandOptions>("logout", "Remove token from secure store", env, runAuthLogout).command;
+}
+
+std::unique_ptr<cli::Command> newAuthWhoamiCmd(app::Env& env) {
+    return newCommand<CommandOptions>("whoami", "Show current authenticated user", env, runAuthWhoami).command;
 }
 
 }  // namespace
 
-std::unique_ptr<cli::Command> newAuthCmd() {
+std::unique_ptr<cli::Command> newAuthCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("auth", "Authentication commands");
-    cmd->addCommand(newAuthLoginCmd());
-    cmd->addCommand(newAuthLogoutCmd());
-    cmd->addCommand(newAuthWhoamiCmd());
+    cmd->addCommand(newAuthLoginCmd(env));
+    cmd->addCommand(newAuthLogoutCmd(env));
+    cmd->addCommand(newAuthWhoamiCmd(env));
     return cmd;
 }
 

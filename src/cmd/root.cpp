@@ -1,19 +1,15 @@
 #include "cmd/root.hpp"
 
 #include "cli/execute.hpp"
+#include "cli/help_command.hpp"
 #include "cmd/commands.hpp"
 
 namespace veltrane::cmd {
 
-GlobalOptions& globalOptions() noexcept {
-    static GlobalOptions options;
-    return options;
-}
-
-std::unique_ptr<cli::Command> newRootCmd() {
+std::unique_ptr<cli::Command> newRootCmd(app::Env& env) {
     auto root = std::make_unique<cli::Command>("veltrane", "Veltrane CMS CLI",
                                                "CLI for Veltrane CMS API operations (auth, sites, posts, media).");
-    GlobalOptions& options = globalOptions();
+    app::GlobalOptions& options = env.global;
     cli::FlagSet& flags = root->persistentFlags();
     flags.addString("profile", 0, &options.profile, "", "Configuration profile name (default: current profile)");
     flags.addString("site", 0, &options.site, "", "Site identifier for site-scoped commands");
@@ -21,18 +17,20 @@ std::unique_ptr<cli::Command> newRootCmd() {
     flags.addBool("verbose", 0, &options.verbose, false, "Enable verbose output");
     flags.addDuration("timeout", 0, &options.timeout, std::chrono::seconds(30), "Request timeout (e.g. 30s)");
 
-    root->addCommand(newVersionCmd());
-    root->addCommand(newDoctorCmd());
-    root->addCommand(newConfigCmd());
-    root->addCommand(newAuthCmd());
-    root->addCommand(newSitesCmd());
-    root->addCommand(newPostsCmd());
-    root->addCommand(newMediaCmd());
+    root->addCommand(newVersionCmd(env));
+    root->addCommand(newDoctorCmd(env));
+    root->addCommand(newConfigCmd(env));
+    root->addCommand(newAuthCmd(env));
+    root->addCommand(newSitesCmd(env));
+    root->addCommand(newPostsCmd(env));
+    root->addCommand(newMediaCmd(env));
+    cli::addHelpToTree(*root);
     return root;
 }
 
-void Execute(const cli::Args& args) {
-    std::unique_ptr<cli::Command> root = newRootCmd();
+void Execute(const cli::Args& args, app::Env& env) {
+    std::unique_ptr<cli::Command> root = newRootCmd(env);
+    root->setOutput(env.out, env.err);
     cli::execute(*root, args);
 }
 

@@ -1,36 +1,40 @@
+#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
-#include "cmd/helpers.hpp"
-#include "cmd/root.hpp"
+#include "cmd/service_call.hpp"
 
 namespace veltrane::cmd {
 namespace {
 
 // Sends one authenticated GET without a query and prints the answer.
-void getAndPrint(cli::Command& self, const std::string& path) {
-    const app::Runtime runtime = buildRuntime();
-    const client::Deadline deadline = withContext(globalOptions().timeout);
-    printResult(self, runtime.Client->Get(deadline, path, std::nullopt, true), runtime.Output);
+void getAndPrint(app::Env& env, const std::string& path) {
+    ServiceCall call(env);
+    call.send([&](client::APIClient& client, client::Deadline deadline) {
+        return client.Get(deadline, path, std::nullopt, true);
+    });
 }
 
-std::unique_ptr<cli::Command> newSitesListCmd() {
-    auto cmd = std::make_unique<cli::Command>("list", "List sites");
-    cmd->run = [](cli::Command& self, const cli::Args&) { getAndPrint(self, "/sites/"); };
-    return cmd;
+void runSitesList(const CommandOptions&, app::Env& env) { getAndPrint(env, "/sites/"); }
+
+// The one argument is the site's identifier, typed as it goes into the path.
+void runSitesGet(const CommandOptions& options, app::Env& env) { getAndPrint(env, "/sites/" + options.args[0]); }
+
+std::unique_ptr<cli::Command> newSitesListCmd(app::Env& env) {
+    return newCommand<CommandOptions>("list", "List sites", env, runSitesList).command;
 }
 
-std::unique_ptr<cli::Command> newSitesGetCmd() {
-    auto cmd = std::make_unique<cli::Command>("get [site-identifier]", "Get one site by identifier");
+std::unique_ptr<cli::Command> newSitesGetCmd(app::Env& env) {
+    std::unique_ptr<cli::Command> cmd =
+        newCommand<CommandOptions>("get [site-identifier]", "Get one site by identifier", env, runSitesGet).command;
     cmd->args = cli::exactArgs(1);
-    cmd->run = [](cli::Command& self, const cli::Args& args) { getAndPrint(self, "/sites/" + args[0]); };
     return cmd;
 }
 
 }  // namespace
 
-std::unique_ptr<cli::Command> newSitesCmd() {
+std::unique_ptr<cli::Command> newSitesCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("sites", "Manage sites");
-    cmd->addCommand(newSitesListCmd());
-    cmd->addCommand(newSitesGetCmd());
+    cmd->addCommand(newSitesListCmd(env));
+    cmd->addCommand(newSitesGetCmd(env));
     return cmd;
 }
 

@@ -1,17 +1,21 @@
 #include <ostream>
 
+#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "version/build_info.hpp"
 
 namespace veltrane::cmd {
+namespace {
 
-std::unique_ptr<cli::Command> newVersionCmd() {
-    auto cmd = std::make_unique<cli::Command>("version", "Show CLI version");
-    cmd->run = [](cli::Command& self, const cli::Args&) {
-        self.out() << version::AppName << ' ' << version::Version << " (commit=" << version::Commit
-                   << ", date=" << version::Date << ")\n";
-    };
-    return cmd;
+void runVersion(const CommandOptions&, app::Env& env) {
+    env.out << version::AppName << ' ' << version::Version << " (commit=" << version::Commit << ", date=" << version::Date
+            << ")\n";
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newVersionCmd(app::Env& env) {
+    return newCommand<CommandOptions>("version", "Show CLI version", env, runVersion).command;
 }
 
 }  // namespace veltrane::cmd

@@ -31,12 +31,13 @@ Config defaultConfig();
 // Throws "resolve user config dir: ..." when neither can be used.
 std::string ConfigPath();
 
-// Reads the file on top of the default; a missing file is created with the default.
-Config Load();
+// Reads the file at path (ConfigPath(), or another place) on top of the default; a missing
+// file is created with the default.
+Config Load(const std::string& path);
 
-// Writes the whole configuration. The file is replaced in one step, so a failure leaves the
-// previous file as it was.
-void Save(const Config& config);
+// Writes the whole configuration to path. The file is replaced in one step, so a failure leaves
+// the previous file as it was.
+void Save(const std::string& path, const Config& config);
 
 // The named profile, or the current one when name is empty.
 ResolvedProfile ResolveProfile(const Config& config, std::string_view name);

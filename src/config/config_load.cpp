@@ -161,8 +161,7 @@ std::string parserMessage(const YAML::Exception& e) {
 
 }  // namespace
 
-Config Load() {
-    const std::string path = ConfigPath();
+Config Load(const std::string& path) {
     std::optional<std::string> data;
     try {
         data = readFile(path);
@@ -171,7 +170,7 @@ Config Load() {
     }
     if (!data) {
         Config config = defaultConfig();
-        Save(config);
+        Save(path, config);
         return config;
     }
 

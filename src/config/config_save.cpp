@@ -16,8 +16,7 @@ nlohmann::json toValue(const Config& config) {
 
 }  // namespace
 
-void Save(const Config& config) {
-    const std::string path = ConfigPath();
+void Save(const std::string& path, const Config& config) {
     try {
         makeDirectories(path.substr(0, path.rfind('/')), 0755);
     } catch (const Error& e) {

@@ -51,8 +51,8 @@ std::unique_ptr<Store> openStore() {
     return std::make_unique<NoStore>();
 }
 
-void SaveToken(const std::string& profile, const std::string& token) {
-    std::unique_ptr<Store> store = openStore();
+void SaveToken(const StoreOpener& open, const std::string& profile, const std::string& token) {
+    std::unique_ptr<Store> store = open();
     const std::string key = entryKey(profile);
     try {
         store->save(key, encodeRecord(key, token));
@@ -61,8 +61,8 @@ void SaveToken(const std::string& profile, const std::string& token) {
     }
 }
 
-std::string LoadToken(const std::string& profile) {
-    std::unique_ptr<Store> store = openStore();
+std::string LoadToken(const StoreOpener& open, const std::string& profile) {
+    std::unique_ptr<Store> store = open();
     try {
         std::optional<std::string> record = store->load(entryKey(profile));
         return record ? decodeRecord(*record) : std::string();
@@ -71,8 +71,8 @@ std::string LoadToken(const std::string& profile) {
     }
 }
 
-void DeleteToken(const std::string& profile) {
-    std::unique_ptr<Store> store = openStore();
+void DeleteToken(const StoreOpener& open, const std::string& profile) {
+    std::unique_ptr<Store> store = open();
     try {
         store->remove(entryKey(profile));
     } catch (const Error& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The access token of each profile, kept in the desktop's secret store under the entry key
 // "token:<profile>": the Secret Service, KWallet or pass, whichever opens first.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,11 +14,14 @@ namespace veltrane::keyring {
 // on which every operation fails with "No directory provided for file keyring".
 std::unique_ptr<Store> openStore();
 
+// A way to open the store, afresh for every operation; the program's own is openStore.
+using StoreOpener = std::function<std::unique_ptr<Store>()>;
+
 // Failures: "save token in keyring: ...".
-void SaveToken(const std::string& profile, const std::string& token);
+void SaveToken(const StoreOpener& open, const std::string& profile, const std::string& token);
 // An empty token when the profile has none stored. Failures: "load token from keyring: ...".
-std::string LoadToken(const std::string& profile);
+std::string LoadToken(const StoreOpener& open, const std::string& profile);
 // A missing entry is not an error. Failures: "delete token from keyring: ...".
-void DeleteToken(const std::string& profile);
+void DeleteToken(const StoreOpener& open, const std::string& profile);
 
 }  // namespace veltrane::keyring

@@ -11,12 +11,12 @@ int main(int argc, char** argv) {
     const std::string op = argc > 1 ? argv[1] : "";
     try {
         if (op == "save" && argc == 4) {
-            veltrane::keyring::SaveToken(argv[2], argv[3]);
+            veltrane::keyring::SaveToken(veltrane::keyring::openStore, argv[2], argv[3]);
         } else if (op == "load" && argc == 3) {
-            const std::string token = veltrane::keyring::LoadToken(argv[2]);
+            const std::string token = veltrane::keyring::LoadToken(veltrane::keyring::openStore, argv[2]);
             std::cout << "[" << token << "]\n";
         } else if (op == "delete" && argc == 3) {
-            veltrane::keyring::DeleteToken(argv[2]);
+            veltrane::keyring::DeleteToken(veltrane::keyring::openStore, argv[2]);
         } else {
             std::cerr << "usage: keyring_tool save PROFILE TOKEN | load PROFILE | delete PROFILE\n";
             return 2;

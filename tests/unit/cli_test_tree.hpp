@@ -7,6 +7,7 @@
 
 #include "cli/command.hpp"
 #include "cli/execute.hpp"
+#include "cli/help_command.hpp"
 #include "core/error.hpp"
 
 namespace veltrane::cli::testing {
@@ -81,6 +82,8 @@ struct TestTree {
         auto fails = std::make_unique<Command>("fail", "Always fails");
         fails->run = [](Command&, const Args&) { throw Error("it broke"); };
         root->addCommand(std::move(fails));
+
+        addHelpToTree(*root);
     }
 };
 

@@ -57,8 +57,6 @@ std::string errorOf(const std::function<void()>& f) {
 class ConfigFile : public ::testing::Test {
 protected:
     TempDir home;
-    ScopedEnv homeVar{"HOME", home.path()};
-    ScopedEnv xdgVar{"XDG_CONFIG_HOME", std::nullopt};
     const std::string dir = home.path() + "/.config/veltrane";
     const std::string path = dir + "/config.yaml";
 
@@ -99,7 +97,7 @@ TEST(ConfigPath, FromTheEnvironment) {
 
 TEST_F(ConfigFile, FirstLoadWritesTheDefault) {
     const mode_t old = umask(0);
-    const Config config = Load();
+    const Config config = Load(path);
     umask(old);
     EXPECT_EQ(config.CurrentProfile, "dev");
     ASSERT_EQ(config.Profiles.size(), 1u);
@@ -144,7 +142,7 @@ TEST_F(ConfigFile, ReadingRules) {
         writeConfig(c.file);
         std::string got;
         try {
-            const Config config = Load();
+            const Config config = Load(path);
             got = config.CurrentProfile + "|";
             bool first = true;
             for (const auto& [name, profile] : config.Profiles) {
@@ -177,7 +175,7 @@ TEST_F(ConfigFile, ShapeErrors) {
     };
     for (const auto& c : cases) {
         writeConfig(c.file);
-        EXPECT_EQ(errorOf([] { Load(); }), "unmarshal config: yaml: unmarshal errors:\n  " + c.expected) << c.file;
+        EXPECT_EQ(errorOf([&] { Load(path); }), "unmarshal config: yaml: unmarshal errors:\n  " + c.expected) << c.file;
         EXPECT_EQ(readFile(path), c.file);
     }
 }
@@ -203,7 +201,7 @@ TEST_F(ConfigFile, BrokenFilesFailWithoutWriting) {
     };
     for (const std::string& file : files) {
         writeConfig(file);
-        const std::string message = errorOf([] { Load(); });
+        const std::string message = errorOf([&] { Load(path); });
         EXPECT_EQ(message.rfind("unmarshal config: yaml: ", 0), 0u) << message;
         EXPECT_EQ(readFile(path), file);
     }
@@ -211,17 +209,17 @@ TEST_F(ConfigFile, BrokenFilesFailWithoutWriting) {
 
 TEST_F(ConfigFile, UnreadableFiles) {
     std::filesystem::create_directories(path);  // a directory where the file should be
-    EXPECT_EQ(errorOf([] { Load(); }), "read config file: read " + path + ": is a directory");
+    EXPECT_EQ(errorOf([&] { Load(path); }), "read config file: read " + path + ": is a directory");
     std::filesystem::remove(path);
 
     writeConfig(std::string((8 << 20) + 1, '#'));
-    EXPECT_EQ(errorOf([] { Load(); }), "read config file: read " + path + ": file too large");
+    EXPECT_EQ(errorOf([&] { Load(path); }), "read config file: read " + path + ": file too large");
 
     std::filesystem::remove(path);
     std::filesystem::create_directories(home.path() + "/.config");
     std::filesystem::remove_all(dir);
     writeFile(dir, "a file where the directory should be");
-    EXPECT_EQ(errorOf([] { Load(); }), "read config file: open " + path + ": not a directory");
+    EXPECT_EQ(errorOf([&] { Load(path); }), "read config file: open " + path + ": not a directory");
 }
 
 TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
@@ -231,8 +229,8 @@ TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
                                  "yes", "off", "null", "~", "", "-dash", "#hash", "env10", "env2", "'q'", "line\nbreak"};
     for (const std::string& name : names) config.Profiles[name] = Profile{"http://" + name + "/"};
     config.Profiles["empty"] = Profile{""};
-    Save(config);
-    const Config loaded = Load();
+    Save(path, config);
+    const Config loaded = Load(path);
     EXPECT_EQ(loaded.CurrentProfile, config.CurrentProfile);
     EXPECT_EQ(loaded.Profiles.size(), config.Profiles.size() + 1);  // the default dev comes back too
     for (const auto& [name, profile] : config.Profiles) {
@@ -245,11 +243,11 @@ TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
 }
 
 TEST_F(ConfigFile, SaveKeepsModeAndLink) {
-    Save(defaultConfig());
+    Save(path, defaultConfig());
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     Config config = defaultConfig();
     config.Profiles["prod"] = Profile{"https://prod"};
-    Save(config);
+    Save(path, config);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -259,10 +257,10 @@ TEST_F(ConfigFile, SaveKeepsModeAndLink) {
     std::filesystem::rename(path, real);
     std::filesystem::create_symlink("../../real.yaml", path);
     config.CurrentProfile = "prod";
-    Save(config);
+    Save(path, config);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(readFile(real).rfind("current_profile: prod\n", 0), 0u);
-    EXPECT_EQ(Load().CurrentProfile, "prod");
+    EXPECT_EQ(Load(path).CurrentProfile, "prod");
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename(), "config.yaml");  // no temporary file left behind
     }
@@ -270,11 +268,11 @@ TEST_F(ConfigFile, SaveKeepsModeAndLink) {
 
 TEST_F(ConfigFile, SaveErrors) {
     writeFile(home.path() + "/.config", "a file where the directory should be");
-    EXPECT_EQ(errorOf([] { Save(defaultConfig()); }),
+    EXPECT_EQ(errorOf([&] { Save(path, defaultConfig()); }),
               "create config directory: mkdir " + home.path() + "/.config: not a directory");
     std::filesystem::remove(home.path() + "/.config");
     std::filesystem::create_directories(path);
-    EXPECT_EQ(errorOf([] { Save(defaultConfig()); }), "write config file: open " + path + ": is a directory");
+    EXPECT_EQ(errorOf([&] { Save(path, defaultConfig()); }), "write config file: open " + path + ": is a directory");
 }
 
 TEST(ResolveProfile, PicksTheNamedOrCurrentProfile) {

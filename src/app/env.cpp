@@ -1,0 +1,16 @@
+#include "app/env.hpp"
+
+#include "config/config.hpp"
+
+namespace veltrane::app {
+
+Env systemEnv(std::ostream& out, std::ostream& err) {
+    return Env{out,
+               err,
+               GlobalOptions{},
+               config::ConfigPath,
+               keyring::openStore,
+               [] { return std::make_unique<client::HttpSession>(); }};
+}
+
+}  // namespace veltrane::app

@@ -1,0 +1,51 @@
+#pragma once
+// The frame every command that talks to the service runs: the run-time context from the global
+// flags first, then the command's own checks, then one request under the deadline, whose answer
+// is printed in the --output format.
+//
+//     SiteCall call(env);                          // run-time context, then the site
+//     const nlohmann::json payload = ...;          // the command's own checks
+//     call.send([&](client::APIClient& client, client::Deadline deadline) {
+//         return client.Post(deadline, call.path("posts"), payload, true);
+//     });
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/env.hpp"
+#include "app/runtime.hpp"
+
+namespace veltrane::cmd {
+
+// One request through the run-time context's client; returns the decoded answer.
+using ServiceRequest = std::function<nlohmann::json(client::APIClient&, client::Deadline)>;
+
+class ServiceCall {
+public:
+    // Builds the run-time context; its errors come first.
+    explicit ServiceCall(app::Env& env);
+
+    const app::Runtime& runtime() const noexcept { return runtime_; }
+
+    // Opens the deadline, sends request and prints the answer. The deadline covers only the
+    // request: nothing of the command's own preparation counts against it.
+    void send(const ServiceRequest& request);
+
+private:
+    app::Env& env_;
+    app::Runtime runtime_;
+};
+
+// A command scoped to the --site site: the site is required right after the run-time context.
+class SiteCall : public ServiceCall {
+public:
+    // "site is required; provide --site" when --site is empty or only blanks.
+    explicit SiteCall(app::Env& env);
+
+    // The path of a collection of the site, "/<site>/<collection>/".
+    std::string path(std::string_view collection) const;
+};
+
+}  // namespace veltrane::cmd
