@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a user would and collects what it wrote.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ private:
 // The built veltrane binary, run with the current environment changed by env. Unless env says
 // otherwise, HOME is a fresh temporary directory and XDG_CONFIG_HOME is unset.
 ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+
+// Sets (or, with nothing, unsets) a variable of this process's environment for the life of the
+// object, for code under test that reads the environment itself.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 // The whole content of a file; throws when it cannot be read.
 std::string readFile(const std::string& path);

@@ -15,6 +15,7 @@ namespace veltrane::config {
 namespace {
 
 using testing::readFile;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -23,27 +24,6 @@ const std::string kDefaultFile =
     "profiles:\n"
     "    dev:\n"
     "        base_url: http://localhost:8000\n";
-
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(old_); }
-
-private:
-    void set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string errorOf(const std::function<void()>& f) {
     try {
