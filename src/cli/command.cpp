@@ -28,21 +28,35 @@ Command& Command::addCommand(std::unique_ptr<Command> child) {
     return *this;
 }
 
+void Command::addCommandsLater(ChildrenBuilder build) { buildChildren_ = std::move(build); }
+
+const std::vector<std::unique_ptr<Command>>& Command::commands() const {
+    if (buildChildren_) {
+        const ChildrenBuilder build = std::move(buildChildren_);
+        buildChildren_ = nullptr;
+        Command& self = const_cast<Command&>(*this);
+        const std::size_t built = children_.size();
+        build(self);
+        for (std::size_t i = built; i < children_.size(); ++i) children_[i]->initDefaultHelpFlags();
+    }
+    return children_;
+}
+
 std::vector<const Command*> Command::sortedCommands() const {
     std::vector<const Command*> sorted;
-    sorted.reserve(children_.size());
-    for (const auto& child : children_) sorted.push_back(child.get());
+    sorted.reserve(commands().size());
+    for (const auto& child : commands()) sorted.push_back(child.get());
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Command* a, const Command* b) { return a->name() < b->name(); });
     return sorted;
 }
 
-Command* Command::findChild(std::string_view word) noexcept {
+Command* Command::findChild(std::string_view word) {
     return const_cast<Command*>(std::as_const(*this).findChild(word));
 }
 
-const Command* Command::findChild(std::string_view word) const noexcept {
-    for (const auto& child : children_) {
+const Command* Command::findChild(std::string_view word) const {
+    for (const auto& child : commands()) {
         if (child->name() == word) return child.get();
         for (const std::string& alias : child->aliases) {
             if (alias == word) return child.get();
@@ -87,12 +101,12 @@ std::string Command::useLine() const {
     return line;
 }
 
-bool Command::hasAvailableSubCommands() const noexcept {
-    return std::any_of(children_.begin(), children_.end(),
-                       [](const auto& child) { return child->isAvailableCommand(); });
+bool Command::hasAvailableSubCommands() const {
+    const auto& children = commands();
+    return std::any_of(children.begin(), children.end(), [](const auto& child) { return child->isAvailableCommand(); });
 }
 
-bool Command::isAvailableCommand() const noexcept {
+bool Command::isAvailableCommand() const {
     if (hidden || isHelpCommand_) return false;
     return runnable() || hasAvailableSubCommands();
 }
@@ -150,6 +164,11 @@ void Command::initDefaultHelpFlag() {
     if (findFlag("help") != nullptr) return;
     const char shorthand = findShorthand('h') == nullptr ? 'h' : 0;
     flags_.addBool("help", shorthand, &helpValue_, false, "help for " + std::string(name()));
+}
+
+void Command::initDefaultHelpFlags() {
+    initDefaultHelpFlag();
+    for (const auto& child : children_) child->initDefaultHelpFlags();
 }
 
 bool Command::isDefaultHelpFlag(const Flag& flag) const noexcept {

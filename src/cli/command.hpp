@@ -18,6 +18,8 @@ using Args = std::vector<std::string>;
 using RunFunc = std::function<void(Command&, const Args&)>;
 // Checks the positional arguments; throws Error when they do not fit.
 using ArgsRule = std::function<void(const Command&, const Args&)>;
+// Adds a command's children to it.
+using ChildrenBuilder = std::function<void(Command&)>;
 
 class Command {
 public:
@@ -41,11 +43,15 @@ public:
     const FlagSet& persistentFlags() const noexcept { return persistentFlags_; }
 
     Command& addCommand(std::unique_ptr<Command> child);
-    const std::vector<std::unique_ptr<Command>>& commands() const noexcept { return children_; }
+    // Children that build leaves for later: the first look at the children (commands(), findChild,
+    // help, completion, the manual) runs build, and each child it adds gets its help flag then.
+    // For the large parts of the tree that most runs never reach.
+    void addCommandsLater(ChildrenBuilder build);
+    const std::vector<std::unique_ptr<Command>>& commands() const;
     // Children ordered by name, as help and the manual list them.
     std::vector<const Command*> sortedCommands() const;
-    Command* findChild(std::string_view nameOrAlias) noexcept;
-    const Command* findChild(std::string_view nameOrAlias) const noexcept;
+    Command* findChild(std::string_view nameOrAlias);
+    const Command* findChild(std::string_view nameOrAlias) const;
 
     Command* parent() const noexcept { return parent_; }
     Command& root() noexcept;
@@ -58,11 +64,11 @@ public:
     std::string useLine() const;
 
     bool runnable() const noexcept { return static_cast<bool>(run); }
-    bool hasSubCommands() const noexcept { return !children_.empty(); }
-    bool hasAvailableSubCommands() const noexcept;
+    bool hasSubCommands() const { return !commands().empty(); }
+    bool hasAvailableSubCommands() const;
     // Shown in command lists: not hidden, not the help command, and runnable or a group of
     // something available.
-    bool isAvailableCommand() const noexcept;
+    bool isAvailableCommand() const;
     bool isHelpCommand() const noexcept { return isHelpCommand_; }
     void markAsHelpCommand() noexcept { isHelpCommand_ = true; }
 
@@ -79,6 +85,8 @@ public:
 
     // Gives the command its -h/--help flag unless it has one.
     void initDefaultHelpFlag();
+    // The same for the command and every descendant built so far.
+    void initDefaultHelpFlags();
     // Whether flag is the -h/--help flag that initDefaultHelpFlag gave the command.
     bool isDefaultHelpFlag(const Flag& flag) const noexcept;
     // True when the parsed flags asked for help.
@@ -90,7 +98,8 @@ public:
     void setOutput(std::ostream& out, std::ostream& err) noexcept;
 
 private:
-    std::vector<std::unique_ptr<Command>> children_;
+    mutable std::vector<std::unique_ptr<Command>> children_;
+    mutable ChildrenBuilder buildChildren_;
     Command* parent_ = nullptr;
     FlagSet flags_;
     FlagSet persistentFlags_;

@@ -35,16 +35,11 @@ void addHelpCommand(Command& parent) {
     parent.addCommand(std::move(help));
 }
 
-void addHelpFlags(Command& cmd) {
-    cmd.initDefaultHelpFlag();
-    for (const auto& child : cmd.commands()) addHelpFlags(*child);
-}
-
 }  // namespace
 
 void addHelpToTree(Command& root) {
     addHelpCommand(root);
-    addHelpFlags(root);
+    root.initDefaultHelpFlags();
 }
 
 }  // namespace veltrane::cli

@@ -21,6 +21,7 @@ TEST(CliHelp, RootHelp) {
               "  fail               Always fails\n"
               "  group              A group\n"
               "  help               Help about any command\n"
+              "  later              Children built when reached\n"
               "  many               At least two\n"
               "  run                Run a thing\n"
               "\n"

@@ -190,6 +190,23 @@ TEST(CliParse, GroupsShowTheirHelp) {
     }
 }
 
+TEST(CliParse, ChildrenAddedLaterAreBuiltWhenReached) {
+    TestTree tree;
+    runTree(tree, {"run", "x"});
+    EXPECT_EQ(tree.laterBuilds, 0);
+
+    runTree(tree, {"later", "leaf", "y"});
+    EXPECT_EQ(tree.ranPath, "app later leaf");
+    EXPECT_EQ(tree.ranArgs, Args{"y"});
+    EXPECT_EQ(tree.laterBuilds, 1);
+
+    Outcome help = runTree(tree, {"later", "leaf", "-h"});
+    EXPECT_EQ(tree.laterBuilds, 1);
+    const Command& leaf = *tree.root->findChild("later")->findChild("leaf");
+    EXPECT_EQ(help.out, helpString(leaf));
+    EXPECT_NE(help.out.find("  -h, --help   help for leaf\n"), std::string::npos) << help.out;
+}
+
 TEST(CliParse, HelpOfAnUnknownTopic) {
     TestTree tree;
     Outcome outcome = runTree(tree, {"help", "bogus", "a`b"});

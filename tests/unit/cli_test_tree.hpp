@@ -23,6 +23,8 @@ struct TestTree {
     std::int64_t count = 0;
     StringArray tags;
     bool quiet = false;
+    // How often the children of "later" were built.
+    int laterBuilds = 0;
     // What ran, with which positional arguments.
     std::string ranPath;
     Args ranArgs;
@@ -82,6 +84,15 @@ struct TestTree {
         auto fails = std::make_unique<Command>("fail", "Always fails");
         fails->run = [](Command&, const Args&) { throw Error("it broke"); };
         root->addCommand(std::move(fails));
+
+        auto later = std::make_unique<Command>("later", "Children built when reached");
+        later->addCommandsLater([this, record](Command& self) {
+            ++laterBuilds;
+            auto leaf = std::make_unique<Command>("leaf", "A late leaf");
+            leaf->run = record;
+            self.addCommand(std::move(leaf));
+        });
+        root->addCommand(std::move(later));
 
         addHelpToTree(*root);
     }
