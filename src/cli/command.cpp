@@ -102,8 +102,11 @@ std::string Command::useLine() const {
 }
 
 bool Command::hasAvailableSubCommands() const {
+    const auto available = [](const auto& child) { return child->isAvailableCommand(); };
+    // The children built so far often answer it without building the rest.
+    if (std::any_of(children_.begin(), children_.end(), available)) return true;
     const auto& children = commands();
-    return std::any_of(children.begin(), children.end(), [](const auto& child) { return child->isAvailableCommand(); });
+    return std::any_of(children.begin(), children.end(), available);
 }
 
 bool Command::isAvailableCommand() const {

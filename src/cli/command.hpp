@@ -64,7 +64,7 @@ public:
     std::string useLine() const;
 
     bool runnable() const noexcept { return static_cast<bool>(run); }
-    bool hasSubCommands() const { return !commands().empty(); }
+    bool hasSubCommands() const { return !children_.empty() || !commands().empty(); }
     bool hasAvailableSubCommands() const;
     // Shown in command lists: not hidden, not the help command, and runnable or a group of
     // something available.

@@ -3,7 +3,10 @@
 #include "client/curl_library.hpp"
 #include "client/url.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "core/error.hpp"
 #include "text/quote.hpp"
@@ -21,12 +24,43 @@ struct HeaderList {
     }
 };
 
+bool tokenByte(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Why the request cannot go out as it is: a method or header name that is not a token, or a header
+// value that would end its line; empty when it can.
+std::string invalidPart(const HttpRequest& request) {
+    if (!isHTTPToken(request.method)) return "net/http: invalid method " + text::quote(request.method);
+    for (const auto& [name, value] : request.headers) {
+        if (!isHTTPToken(name)) return "net/http: invalid header field name " + text::quote(name);
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            return "net/http: invalid header field value for " + text::quote(name);
+        }
+    }
+    return {};
+}
+
+bool hasHeader(const HttpRequest& request, std::string_view name) {
+    return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
+        return header.first.size() == name.size() &&
+               std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
 
 }  // namespace
+
+bool isHTTPToken(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return tokenByte(static_cast<unsigned char>(c)); });
+}
 
 void checkRequestURL(const std::string& url) { prepareURL(url); }
 
@@ -47,12 +81,19 @@ HttpSession::~HttpSession() { curlLibrary().easy_cleanup(curl_); }
 HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::milliseconds timeout) {
     const CurlLibrary& curl = curlLibrary();
     const std::string url = prepareURL(request.url);
+    if (const std::string invalid = invalidPart(request); !invalid.empty()) {
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, methodName(request.method) + " " + text::quote(url) + ": " + invalid};
+    }
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
     HeaderList headers;
-    for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
-    // curl would add this for larger bodies and wait for the server's go-ahead; send nothing of ours.
-    headers.add("Expect:");
+    // "Name;" is how curl sends a header with an empty value ("Name:" would remove it).
+    for (const auto& [name, value] : request.headers) headers.add(value.empty() ? name + ";" : name + ": " + value);
+    // Headers curl would add of its own: Accept */*, a form Content-Type for any body, and Expect,
+    // with which it would wait for the server's go-ahead before larger bodies.
+    if (!hasHeader(request, "Accept")) headers.add("Accept:");
+    if (!hasHeader(request, "Content-Type")) headers.add("Content-Type:");
+    if (!hasHeader(request, "Expect")) headers.add("Expect:");
 
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = "";
@@ -71,12 +112,16 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     if (request.body) {
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body->data());
-    }
-    if (request.method != "GET" && request.method != "POST") {
-        curl.easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "POST" && !request.body) {
+    } else if (request.method == "POST") {
         curl.easy_setopt(curl_, CURLOPT_POST, 1L);
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
+    }
+    // What curl sends by itself: POST with a body (or when told to), GET without.
+    const bool curlsOwnMethod = request.method == "POST" || (request.method == "GET" && !request.body);
+    if (request.method == "HEAD" && !request.body) {
+        curl.easy_setopt(curl_, CURLOPT_NOBODY, 1L);  // a custom HEAD would wait for a body
+    } else if (!curlsOwnMethod) {
+        curl.easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     const CURLcode result = curl.easy_perform(curl_);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
 private:
     CURL* curl_;
 };
+
+// Whether s is an HTTP token (a method, a header name): one or more of the letters, digits and
+// !#$%&'*+-.^_`|~.
+bool isHTTPToken(std::string_view s);
 
 // Throws HttpFailure (BadURL) when no request can be built from url.
 void checkRequestURL(const std::string& url);

@@ -1,25 +1,43 @@
 #include "client/multipart.hpp"
 
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+
+#include "client/query.hpp"
+#include "core/error.hpp"
+#include "core/system_error.hpp"
 
 namespace veltrane::client {
 namespace {
 
+// 30 bytes from the system's secure random source as 60 lower-case hex digits.
 std::string randomBoundary() {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device random;
+    unsigned char bytes[30];
+    for (std::size_t got = 0; got < sizeof bytes;) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Error("read random bytes: " + errnoText(errno));
+        got += static_cast<std::size_t>(n);
+    }
     std::string boundary;
-    for (int i = 0; i < 30; ++i) {
-        const unsigned byte = random() & 0xFF;
+    for (const unsigned char byte : bytes) {
         boundary.push_back(kHex[byte >> 4]);
         boundary.push_back(kHex[byte & 0xF]);
     }
     return boundary;
 }
 
+// A name or file name inside the double quotes of a part header: a backslash or a quote gets a
+// backslash, and a line break is written %0D or %0A, so that no name can end the header line.
 std::string escapeQuotes(std::string_view s) {
     std::string out;
     for (char c : s) {
+        if (c == '\r' || c == '\n') {
+            appendPercentEncoded(out, static_cast<unsigned char>(c));
+            continue;
+        }
         if (c == '\\' || c == '"') out.push_back('\\');
         out.push_back(c);
     }
@@ -52,7 +70,8 @@ void MultipartBody::addField(std::string_view name, std::string_view value) {
 }
 
 std::string MultipartBody::finish() {
-    body_.append(body_.empty() ? "--" : "\r\n--").append(boundary_).append("--\r\n");
+    // Led by a line break even when there is no part before it.
+    body_.append("\r\n--").append(boundary_).append("--\r\n");
     return std::move(body_);
 }
 

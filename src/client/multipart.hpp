@@ -1,5 +1,5 @@
 #pragma once
-// A multipart/form-data body built in memory: the file part first, then text fields.
+// A multipart/form-data body built in memory, its parts in the order they are added.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,7 +11,8 @@ public:
     MultipartBody();  // with a fresh random boundary
 
     // Part headers: Content-Disposition form-data with name (and filename), then, for files,
-    // Content-Type application/octet-stream. Quotes and backslashes in the names are escaped.
+    // Content-Type application/octet-stream. In the names a quote or backslash gets a backslash
+    // and a line break becomes %0D or %0A.
     // writeContent appends the file's bytes to the body it is given, so that a large file is
     // held once, not twice.
     void addFile(std::string_view field, std::string_view fileName,

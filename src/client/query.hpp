@@ -19,4 +19,8 @@ std::string queryEscape(std::string_view s);
 
 std::string encodeQuery(const Query& query);
 
+// The pairs of a query string, unescaped ("+" as a blank). Pairs holding ";" or a malformed
+// escape are left out.
+Query parseQuery(std::string_view raw);
+
 }  // namespace veltrane::client

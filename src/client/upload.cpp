@@ -1,22 +1,22 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "client/api_client.hpp"
 #include "client/multipart.hpp"
 #include "core/path.hpp"
 #include "core/read_file.hpp"
-#include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 #include "text/json_parse.hpp"
 
 namespace veltrane::client {
 nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
                                      const std::map<std::string, std::string>& fields, bool requireAuth) {
-    UniqueFd file(open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) throw Error::wrap("open file", pathError("open", filePath, errno));
+    UniqueFd file;
+    try {
+        file = openForReading(filePath);
+    } catch (const Error& e) {
+        throw Error::wrap("open file", e);
+    }
 
     MultipartBody multipart;
     try {

@@ -12,6 +12,7 @@ std::unique_ptr<cli::Command> newVersionCmd(app::Env& env);
 std::unique_ptr<cli::Command> newDoctorCmd(app::Env& env);
 std::unique_ptr<cli::Command> newConfigCmd(app::Env& env);
 std::unique_ptr<cli::Command> newAuthCmd(app::Env& env);
+std::unique_ptr<cli::Command> newAPICmd(app::Env& env);
 std::unique_ptr<cli::Command> newSitesCmd(app::Env& env);
 std::unique_ptr<cli::Command> newPostsCmd(app::Env& env);
 std::unique_ptr<cli::Command> newMediaCmd(app::Env& env);

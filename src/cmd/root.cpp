@@ -21,6 +21,7 @@ std::unique_ptr<cli::Command> newRootCmd(app::Env& env) {
     root->addCommand(newDoctorCmd(env));
     root->addCommand(newConfigCmd(env));
     root->addCommand(newAuthCmd(env));
+    root->addCommand(newAPICmd(env));
     root->addCommand(newSitesCmd(env));
     root->addCommand(newPostsCmd(env));
     root->addCommand(newMediaCmd(env));

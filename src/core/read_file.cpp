@@ -31,10 +31,15 @@ void readAllInto(int fd, const std::string& path, std::string& out, std::size_t 
     }
 }
 
-std::string readWholeFile(const std::string& path) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+UniqueFd openForReading(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) throw pathError("open", path, errno);
-    return readAll(fd.get(), path);
+    // Reads wait for data again; with no writer left, a pipe ends at once.
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) throw pathError("open", path, errno);
+    return fd;
 }
+
+std::string readWholeFile(const std::string& path) { return readAll(openForReading(path).get(), path); }
 
 }  // namespace veltrane

@@ -4,7 +4,14 @@
 #include <limits>
 #include <string>
 
+#include "core/unique_fd.hpp"
+
 namespace veltrane {
+
+// Opens path for reading without waiting for a writer: a named pipe that nobody writes to reads
+// as empty instead of blocking the run, while one that is being written (a shell's <(...)) is
+// read to its end. Throws "open <path>: <reason>".
+UniqueFd openForReading(const std::string& path);
 
 // Everything left to read from fd (an empty pipe ends the read). More than limit bytes fail
 // with "read <path>: file too large".

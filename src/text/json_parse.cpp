@@ -7,16 +7,20 @@ namespace {
 
 using json = nlohmann::json;
 
-// Builds the value like nlohmann's own DOM reader, but turns every number into a double and
-// refuses nesting deeper than kMaxJSONDepth.
+// Builds the value like nlohmann's own DOM reader, but turns every number into a double (unless
+// told to keep integers) and refuses nesting deeper than kMaxJSONDepth.
 class Reader {
 public:
-    explicit Reader(json& result) : dom_(result, true) {}
+    Reader(json& result, bool keepIntegers) : dom_(result, true), keepIntegers_(keepIntegers) {}
 
     bool null() { return dom_.null(); }
     bool boolean(bool value) { return dom_.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return dom_.number_float(static_cast<double>(value), {}); }
-    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_float(static_cast<double>(value), {}); }
+    bool number_integer(json::number_integer_t value) {
+        return keepIntegers_ ? dom_.number_integer(value) : dom_.number_float(static_cast<double>(value), {});
+    }
+    bool number_unsigned(json::number_unsigned_t value) {
+        return keepIntegers_ ? dom_.number_unsigned(value) : dom_.number_float(static_cast<double>(value), {});
+    }
     bool number_float(json::number_float_t value, const json::string_t& text) { return dom_.number_float(value, text); }
     bool string(json::string_t& value) { return dom_.string(value); }
     bool binary(json::binary_t& value) { return dom_.binary(value); }
@@ -42,6 +46,7 @@ private:
     }
 
     nlohmann::detail::json_sax_dom_parser<json> dom_;
+    bool keepIntegers_;
     int depth_ = 0;
 };
 
@@ -55,9 +60,9 @@ std::string readerMessage(const json::exception& e) {
     return std::string(message);
 }
 
-json parse(std::string_view text, bool strict) {
+json parse(std::string_view text, bool strict, bool keepIntegers) {
     json result;
-    Reader reader(result);
+    Reader reader(result, keepIntegers);
     try {
         json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, strict);
     } catch (const json::exception& e) {
@@ -68,8 +73,10 @@ json parse(std::string_view text, bool strict) {
 
 }  // namespace
 
-json parseJSON(std::string_view text) { return parse(text, true); }
+json parseJSON(std::string_view text) { return parse(text, true, false); }
 
-json parseFirstJSON(std::string_view text) { return parse(text, false); }
+json parseFirstJSON(std::string_view text) { return parse(text, false, false); }
+
+json parseJSONKeepingIntegers(std::string_view text) { return parse(text, true, true); }
 
 }  // namespace veltrane::text

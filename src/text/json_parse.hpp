@@ -16,4 +16,7 @@ nlohmann::json parseJSON(std::string_view text);
 // The first JSON value of text; whatever follows it is ignored. Throws Error like parseJSON.
 nlohmann::json parseFirstJSON(std::string_view text);
 
+// Like parseJSON, but integers written without fraction or exponent stay exact integers.
+nlohmann::json parseJSONKeepingIntegers(std::string_view text);
+
 }  // namespace veltrane::text

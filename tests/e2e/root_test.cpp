@@ -20,6 +20,7 @@ const std::string kRootCommands =
     "  veltrane [command]\n"
     "\n"
     "Available Commands:\n"
+    "  api         Full Veltrane API access\n"
     "  auth        Authentication commands\n"
     "  config      Manage CLI configuration profiles\n"
     "  doctor      Validate local CLI setup\n"
@@ -155,7 +156,8 @@ TEST(Root, UnknownCommandsWithSuggestions) {
         {"confgi", "\tconfig\n"},
         {"v", "\tversion\n"},
         {"co", "\tconfig\n"},
-        {"a", "\tauth\n"},
+        {"a", "\tauth\n\tapi\n"},  // in the order the root attaches them
+        {"aip", "\tapi\n"},
         {"VERSION", "\tversion\n"},
         {"ver", "\tversion\n"},
         {"xyzzy", ""},

@@ -1,0 +1,12 @@
+#pragma once
+// The flags of a free-form request, bound to its record.
+#include "api/request_options.hpp"
+#include "cli/flag.hpp"
+
+namespace veltrane::api {
+
+// --method, --path (only with withPath), --query, --header, --form, --field, --file, --json,
+// --json-file and --auth, in that order; their defaults are the record's values.
+void attachRequestFlags(cli::FlagSet& flags, requestOptions& options, bool withPath);
+
+}  // namespace veltrane::api

@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+
+#include "api/request_flags.hpp"
+#include "client/api_client.hpp"
+#include "cmd/api_generated.hpp"
+#include "cmd/command_shape.hpp"
+#include "cmd/commands.hpp"
+#include "cmd/execute_request.hpp"
+#include "cmd/helpers.hpp"
+#include "core/error.hpp"
+#include "manifest/manifest.hpp"
+#include "text/json_parse.hpp"
+#include "text/unicode.hpp"
+#include "text/utf8.hpp"
+
+namespace veltrane::cmd {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct APIRequestOptions : CommandOptions {
+    api::requestOptions request;
+};
+
+struct APIEndpointsOptions : CommandOptions {
+    std::string filter;
+};
+
+void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env);
+    if (options.request.Path.empty()) throw Error("--path is required");
+    executeAPIRequest(env, runtime, options.request);
+}
+
+// The service's OpenAPI document, fetched without the token and within a fixed 30 seconds.
+nlohmann::json fetchOpenAPIDocument(app::Env& env, const app::Runtime& runtime) {
+    const std::string& base = runtime.Profile.BaseURL;
+    const std::string url = base.substr(0, base.find_last_not_of('/') + 1) + "/openapi.json";
+    client::HttpResponse response;
+    try {
+        client::checkRequestURL(url);
+    } catch (const client::HttpFailure& failure) {
+        throw Error::wrap("create openapi request", Error(failure.message));
+    }
+    try {
+        response = env.openTransport()->send(client::HttpRequest{"GET", url, {}, std::nullopt}, 30s);
+    } catch (const client::HttpFailure& failure) {
+        throw Error::wrap(failure.stage == client::HttpFailure::Stage::Body ? "read openapi response" : "fetch openapi spec",
+                          Error(failure.message));
+    }
+    if (response.status < 200 || response.status > 299) {
+        throw Error("openapi request failed with status " + std::to_string(response.status) + ": " +
+                    std::string(text::trimSpace(response.body)));
+    }
+    nlohmann::json document;
+    try {
+        document = text::parseJSON(response.body);
+    } catch (const Error& e) {
+        throw Error::wrap("parse openapi json", e);
+    }
+    if (!document.is_object() && !document.is_null()) {
+        throw Error::wrap("parse openapi json", Error(std::string("cannot unmarshal ") + document.type_name() + " into an object"));
+    }
+    return document;
+}
+
+std::string upperASCII(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// text padded with blanks to width runes; never cut.
+std::string padded(std::string text, std::size_t width) {
+    const std::size_t runes = text::runeCount(text);
+    if (runes < width) text.append(width - runes, ' ');
+    return text;
+}
+
+void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env);
+    const nlohmann::json document = fetchOpenAPIDocument(env, runtime);
+    const auto paths = document.is_object() ? document.find("paths") : document.end();
+    if (!document.is_object() || paths == document.end() || !paths->is_object()) {
+        throw Error("openapi spec has no valid paths node");
+    }
+    const std::string filter = text::toLower(options.filter);
+    std::vector<std::string> lines;
+    for (const auto& [path, item] : paths->items()) {
+        if (!item.is_object()) continue;
+        for (const auto& [name, operation] : item.items()) {
+            std::string line = padded(upperASCII(name), 6) + " " + path;
+            if (filter.empty() || text::toLower(line).find(filter) != std::string::npos) lines.push_back(std::move(line));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines) out.append(line).append("\n");
+    out.append("\nTotal endpoints: ").append(std::to_string(lines.size())).append("\n");
+    env.out << out;
+}
+
+void runAPIGroups(const CommandOptions&, app::Env& env) {
+    const manifest::operationsManifest loaded = manifest::loadOperationsManifest();
+    std::map<std::string, std::size_t> counts;
+    for (const manifest::operationDefinition& row : loaded.Operations) ++counts[row.Group];
+    std::string out;
+    for (const auto& [group, count] : counts) {
+        out.append(padded(group, 30)).append(" ").append(std::to_string(count)).append(" operations\n");
+    }
+    out.append("\nTotal groups: ").append(std::to_string(counts.size())).append("\n");
+    out.append("Generated operations: ").append(std::to_string(loaded.OperationCount)).append("\n");
+    env.out << out;
+}
+
+std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
+    auto [cmd, options] = newCommand<APIRequestOptions>("request", "Execute an arbitrary API request", env, runAPIRequest);
+    cmd->longText = "Supports JSON, form-urlencoded, and multipart uploads so every endpoint can be called.";
+    options.request.Method = "GET";
+    options.request.RequireAuth = true;
+    api::attachRequestFlags(cmd->flags(), options.request, true);
+    return std::move(cmd);
+}
+
+std::unique_ptr<cli::Command> newAPIEndpointsCmd(app::Env& env) {
+    auto [cmd, options] = newCommand<APIEndpointsOptions>("endpoints", "List endpoints from OpenAPI spec", env, runAPIEndpoints);
+    cmd->flags().addString("filter", 0, &options.filter, "", "Filter by method/path substring");
+    return std::move(cmd);
+}
+
+std::unique_ptr<cli::Command> newAPIGroupsCmd(app::Env& env) {
+    return newCommand<CommandOptions>("groups", "List generated API groups", env, runAPIGroups).command;
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
+    auto cmd = std::make_unique<cli::Command>("api", "Full Veltrane API access",
+                                              "Use generic requests or generated endpoint-group subcommands from OpenAPI.");
+    cmd->addCommand(newAPIRequestCmd(env));
+    cmd->addCommand(newAPIEndpointsCmd(env));
+    cmd->addCommand(newAPIGroupsCmd(env));
+    // The manifest was decoded when the program was built; its groups are made when api is reached.
+    cmd->addCommandsLater([&env](cli::Command& self) {
+        addGeneratedGroupCommands(self, env, manifest::builtInOperations());
+    });
+    return cmd;
+}
+
+}  // namespace veltrane::cmd

@@ -1,0 +1,71 @@
+#include "cmd/api_generated.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "api/request_flags.hpp"
+#include "cmd/command_shape.hpp"
+#include "cmd/execute_request.hpp"
+#include "cmd/helpers.hpp"
+
+namespace veltrane::cmd {
+namespace {
+
+using manifest::BuiltInOperation;
+
+struct OperationOptions : CommandOptions {
+    api::requestOptions request;
+};
+
+// The path template is filled from --path-param only: --site fills nothing.
+void runOperation(const OperationOptions& options, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env);
+    api::requestOptions request = options.request;
+    request.Path = api::applyPathParams(request.Path, request.PathParams);
+    executeAPIRequest(env, runtime, request);
+}
+
+std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperation& row) {
+    std::string shortText(row.summary);
+    if (shortText.empty()) shortText.append(row.method).append(" ").append(row.path);
+    auto [cmd, options] = newCommand<OperationOptions>(std::string(row.command), std::move(shortText), env, runOperation);
+    cmd->longText.append(row.method).append(" ").append(row.path).append(" (").append(row.operationID).append(")");
+    options.request.Method = row.method;
+    options.request.Path = row.path;
+    options.request.RequireAuth = true;
+    api::attachRequestFlags(cmd->flags(), options.request, false);
+    cmd->flags().addStringArray("path-param", 0, &options.request.PathParams, {},
+                                "Path placeholder value key=value (repeatable)");
+    return std::move(cmd);
+}
+
+bool byGroupThenCommand(const BuiltInOperation& a, const BuiltInOperation& b) {
+    return a.group != b.group ? a.group < b.group : a.command < b.command;
+}
+
+}  // namespace
+
+void addGeneratedGroupCommands(cli::Command& api, app::Env& env, std::span<const BuiltInOperation> rows) {
+    std::vector<BuiltInOperation> sorted;
+    if (!std::is_sorted(rows.begin(), rows.end(), byGroupThenCommand)) {
+        sorted.assign(rows.begin(), rows.end());
+        std::stable_sort(sorted.begin(), sorted.end(), byGroupThenCommand);
+        rows = sorted;
+    }
+    for (auto first = rows.begin(); first != rows.end();) {
+        const auto last = std::find_if(first, rows.end(), [&](const BuiltInOperation& row) { return row.group != first->group; });
+        const std::size_t count = static_cast<std::size_t>(last - first);
+        auto group = std::make_unique<cli::Command>(std::string(first->group),
+                                                    "OpenAPI group command (" + std::to_string(count) + " operations)");
+        // The views are copied out of rows, which may be the sorted copy above; the texts they view
+        // outlive the tree (the built-in ones are static).
+        group->addCommandsLater([&env, operations = std::vector<BuiltInOperation>(first, last)](cli::Command& self) {
+            for (const BuiltInOperation& row : operations) self.addCommand(newOperationCmd(env, row));
+        });
+        api.addCommand(std::move(group));
+        first = last;
+    }
+}
+
+}  // namespace veltrane::cmd
