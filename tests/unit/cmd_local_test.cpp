@@ -30,6 +30,17 @@ TEST(InProcess, VersionNeedsNoConfiguration) {
     EXPECT_EQ(r.err.rfind("Error: " + message + "\nUsage:\n  veltrane config list [flags]\n", 0), 0u) << r.err;
 }
 
+TEST(InProcess, APIGroupsCountsTheEmbeddedManifestWithoutAConfiguration) {
+    InProcess veltrane;
+    const InProcessResult r = veltrane.run({"api", "groups", "extra"});
+    EXPECT_EQ(r.error, std::nullopt) << r.err;
+    EXPECT_EQ(r.out.rfind("admin-content-types            1 operations\nadmin-fraud-detection          4 operations\n", 0), 0u);
+    const std::string tail = "website-generation             1 operations\n\nTotal groups: 33\nGenerated operations: 234\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_FALSE(std::filesystem::exists(veltrane.configPath));
+}
+
 TEST(InProcess, ProfilesLiveInTheEnvironmentsFile) {
     InProcess veltrane;
     const struct {

@@ -1,45 +1,15 @@
 // The posts commands run in-process through Execute, against a scripted server, with the token in
 // a real pass store.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <vector>
-
-#include "cmd_in_process.hpp"
-#include "keyring/token_store.hpp"
-#include "peers.hpp"
-#include "scripted_server.hpp"
+#include "service_in_process.hpp"
 
 namespace veltrane::testing {
 namespace {
 
 using Answer = ScriptedAnswer;
 
-class PostsInProcess : public ::testing::Test {
+class PostsInProcess : public ServiceInProcess {
 protected:
-    PeerSession session;
-    ScriptedServer server;
-    std::vector<std::unique_ptr<ScopedEnv>> environment;
-    InProcess veltrane;
-
-    void SetUp() override {
-        session.initPass();
-        // The token store finds pass through this process's environment: no session bus, the
-        // session's home, gpg and store.
-        for (const auto& [name, value] : session.env()) {
-            environment.push_back(std::make_unique<ScopedEnv>(name, value.empty() ? std::nullopt : std::optional(value)));
-        }
-        environment.push_back(std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"));
-        std::filesystem::create_directories(std::filesystem::path(veltrane.configPath).parent_path());
-        writeFile(veltrane.configPath, "current_profile: dev\nprofiles:\n    dev:\n        base_url: " + server.baseURL() + "/\n");
-        keyring::SaveToken(veltrane.env.openTokenStore, "dev", "tok");
-    }
-
-    std::string payloadFile(const std::string& content) {
-        const std::string path = session.home() + "/post.json";
-        writeFile(path, content);
-        return path;
-    }
+    std::string payloadFile(const std::string& content) { return homeFile("post.json", content); }
 };
 
 TEST_F(PostsInProcess, RequestsAndAnswers) {
