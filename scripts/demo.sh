@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A short veltrane session against the local dev service: sign in, look around, write a post,
-# upload a file, sign out. Everything runs in a temporary home with a throwaway pass store and a
-# passphrase-less gpg key, so neither your configuration nor your own secret store is touched.
+# upload a file, call the API's operations directly, sign out. Everything runs in a temporary
+# home with a throwaway pass store and a passphrase-less gpg key, so neither your configuration
+# nor your own secret store is touched.
 # Usage: scripts/demo.sh [build-dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,4 +50,7 @@ step --site blog posts list --size 5
 step --site blog posts list --size 5 --output json
 step --site blog media upload --path "$demo/cat.png" --title "A cat"
 step --site blog media list
+step api groups
+step api endpoints --filter posts
+step api posts get-by-site-identifier-posts --path-param site_identifier=blog --query size=1 --output yaml
 step auth logout
