@@ -28,7 +28,10 @@ Command& Command::addCommand(std::unique_ptr<Command> child) {
     return *this;
 }
 
-void Command::addCommandsLater(ChildrenBuilder build) { buildChildren_ = std::move(build); }
+void Command::addCommandsLater(ChildrenBuilder build, bool addsRunnable) {
+    buildChildren_ = std::move(build);
+    laterChildrenRunnable_ = addsRunnable;
+}
 
 const std::vector<std::unique_ptr<Command>>& Command::commands() const {
     if (buildChildren_) {
@@ -103,8 +106,10 @@ std::string Command::useLine() const {
 
 bool Command::hasAvailableSubCommands() const {
     const auto available = [](const auto& child) { return child->isAvailableCommand(); };
-    // The children built so far often answer it without building the rest.
+    // The children built so far, or the promise of those to come, often answer it without
+    // building the rest.
     if (std::any_of(children_.begin(), children_.end(), available)) return true;
+    if (buildChildren_ && laterChildrenRunnable_) return true;
     const auto& children = commands();
     return std::any_of(children.begin(), children.end(), available);
 }

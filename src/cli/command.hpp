@@ -45,8 +45,10 @@ public:
     Command& addCommand(std::unique_ptr<Command> child);
     // Children that build leaves for later: the first look at the children (commands(), findChild,
     // help, completion, the manual) runs build, and each child it adds gets its help flag then.
-    // For the large parts of the tree that most runs never reach.
-    void addCommandsLater(ChildrenBuilder build);
+    // For the large parts of the tree that most runs never reach. When build surely adds a visible
+    // runnable child, say so with addsRunnable: the command then counts as available (in command
+    // lists and suggestions) without building its children.
+    void addCommandsLater(ChildrenBuilder build, bool addsRunnable = false);
     const std::vector<std::unique_ptr<Command>>& commands() const;
     // Children ordered by name, as help and the manual list them.
     std::vector<const Command*> sortedCommands() const;
@@ -100,6 +102,7 @@ public:
 private:
     mutable std::vector<std::unique_ptr<Command>> children_;
     mutable ChildrenBuilder buildChildren_;
+    bool laterChildrenRunnable_ = false;
     Command* parent_ = nullptr;
     FlagSet flags_;
     FlagSet persistentFlags_;

@@ -47,6 +47,9 @@ public:
     Flag& addStringArray(std::string name, char shorthand, StringArray* target, StringArray defaultValue,
                          std::string usage);
 
+    // Room for n flags in all, so that adding them moves none.
+    void reserve(std::size_t n) { flags_.reserve(n); }
+
     Flag* lookup(std::string_view name) noexcept;
     const Flag* lookup(std::string_view name) const noexcept;
     Flag* lookupShorthand(char shorthand) noexcept;

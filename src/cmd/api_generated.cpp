@@ -34,6 +34,7 @@ std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperat
     options.request.Method = row.method;
     options.request.Path = row.path;
     options.request.RequireAuth = true;
+    cmd->flags().reserve(12);  // the request flags, --path-param and --help
     api::attachRequestFlags(cmd->flags(), options.request, false);
     cmd->flags().addStringArray("path-param", 0, &options.request.PathParams, {},
                                 "Path placeholder value key=value (repeatable)");
@@ -60,9 +61,11 @@ void addGeneratedGroupCommands(cli::Command& api, app::Env& env, std::span<const
                                                     "OpenAPI group command (" + std::to_string(count) + " operations)");
         // The views are copied out of rows, which may be the sorted copy above; the texts they view
         // outlive the tree (the built-in ones are static).
-        group->addCommandsLater([&env, operations = std::vector<BuiltInOperation>(first, last)](cli::Command& self) {
-            for (const BuiltInOperation& row : operations) self.addCommand(newOperationCmd(env, row));
-        });
+        group->addCommandsLater(
+            [&env, operations = std::vector<BuiltInOperation>(first, last)](cli::Command& self) {
+                for (const BuiltInOperation& row : operations) self.addCommand(newOperationCmd(env, row));
+            },
+            true);
         api.addCommand(std::move(group));
         first = last;
     }

@@ -194,6 +194,9 @@ TEST(CliParse, ChildrenAddedLaterAreBuiltWhenReached) {
     TestTree tree;
     runTree(tree, {"run", "x"});
     EXPECT_EQ(tree.laterBuilds, 0);
+    // Listed in the root's help on the promise of a runnable child, without being built.
+    EXPECT_NE(runTree(tree, {}).out.find("\n  later "), std::string::npos);
+    EXPECT_EQ(tree.laterBuilds, 0);
 
     runTree(tree, {"later", "leaf", "y"});
     EXPECT_EQ(tree.ranPath, "app later leaf");

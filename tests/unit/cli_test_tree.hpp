@@ -91,7 +91,7 @@ struct TestTree {
             auto leaf = std::make_unique<Command>("leaf", "A late leaf");
             leaf->run = record;
             self.addCommand(std::move(leaf));
-        });
+        }, true);
         root->addCommand(std::move(later));
 
         addHelpToTree(*root);
