@@ -110,6 +110,14 @@ TEST_F(APIInProcess, AnswersArePrintedByKind) {
     EXPECT_EQ(server.requests().size(), std::size(cases) + 1);  // never retried
 }
 
+TEST_F(APIInProcess, TheDeadlineEndsASilentService) {
+    server.script({Answer{.misbehave = Answer::Misbehave::NeverAnswer}});
+    const InProcessResult r = veltrane.run({"api", "request", "--path", "/x", "--timeout", "300ms"});
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->rfind("request failed: Get \"" + server.baseURL() + "/x\": ", 0), 0u) << *r.error;
+    EXPECT_EQ(server.requests().size(), 1u);  // one attempt
+}
+
 TEST_F(APIInProcess, FailuresBeforeAnyTraffic) {
     const std::string missing = session.home() + "/missing.bin";
     const struct {
