@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 #include "process.hpp"
 
 namespace veltrane::api {
@@ -17,14 +18,7 @@ namespace {
 using testing::TempDir;
 using testing::writeFile;
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 std::string boundaryOf(const Payload& payload) {
     const std::string prefix = "multipart/form-data; boundary=";

@@ -6,18 +6,12 @@
 #include <functional>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 
 namespace veltrane::api {
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST(RequestOptions, ParseKeyValuePairs) {
     const struct {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 #include "process.hpp"
 
 namespace veltrane::config {
@@ -25,14 +26,7 @@ const std::string kDefaultFile =
     "    dev:\n"
     "        base_url: http://localhost:8000\n";
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 class ConfigFile : public ::testing::Test {
 protected:

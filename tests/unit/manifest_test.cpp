@@ -10,18 +10,12 @@
 #include <tuple>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 
 namespace veltrane::manifest {
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 auto fieldsOf(const operationDefinition& op) {
     return std::tie(op.Group, op.Command, op.Method, op.Path, op.OperationID, op.Summary);

@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 
 namespace veltrane::text {
 namespace {
 
-template <typename F>
-std::string errorOf(F f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
+using testing::errorOf;
 
 TEST(Parse, Booleans) {
     for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_TRUE(parseBool(t)) << t;
