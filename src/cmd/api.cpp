@@ -141,13 +141,15 @@ std::unique_ptr<cli::Command> newAPIGroupsCmd(app::Env& env) {
 std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("api", "Full Veltrane API access",
                                               "Use generic requests or generated endpoint-group subcommands from OpenAPI.");
-    cmd->addCommand(newAPIRequestCmd(env));
-    cmd->addCommand(newAPIEndpointsCmd(env));
-    cmd->addCommand(newAPIGroupsCmd(env));
-    // The manifest was decoded when the program was built; its groups are made when api is reached.
-    cmd->addCommandsLater([&env](cli::Command& self) {
-        addGeneratedGroupCommands(self, env, manifest::builtInOperations());
-    });
+    // Made when api is reached; the manifest was decoded when the program was built.
+    cmd->addCommandsLater(
+        [&env](cli::Command& self) {
+            self.addCommand(newAPIRequestCmd(env));
+            self.addCommand(newAPIEndpointsCmd(env));
+            self.addCommand(newAPIGroupsCmd(env));
+            addGeneratedGroupCommands(self, env, manifest::builtInOperations());
+        },
+        true);
     return cmd;
 }
 

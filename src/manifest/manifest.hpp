@@ -3,7 +3,6 @@
 // method, path template, operation id and summary), carried inside the program as the file
 // "openapi/operations.json".
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +49,7 @@ struct BuiltInOperation {
 
 // The embedded manifest's rows by group and then by command, both in ascending byte order (rows
 // of equal group and command keep the manifest's order), so that the command tree is built
-// without decoding JSON at start-up.
-std::span<const BuiltInOperation> builtInOperations();
+// without decoding JSON. The texts are static.
+std::vector<BuiltInOperation> builtInOperations();
 
 }  // namespace veltrane::manifest

@@ -31,28 +31,40 @@ std::string literal(std::string_view bytes) {
     return out + "\"";
 }
 
+void appendLiteralLines(std::ostringstream& out, std::string_view bytes) {
+    constexpr std::size_t kLine = 100;
+    for (std::size_t i = 0; i < bytes.size(); i += kLine) out << "    " << literal(bytes.substr(i, kLine)) << "\n";
+    if (bytes.empty()) out << "    \"\"\n";
+}
+
 std::string source(const std::string& file, std::vector<operationDefinition> rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const operationDefinition& a, const operationDefinition& b) {
         return a.Group != b.Group ? a.Group < b.Group : a.Command < b.Command;
     });
+    std::string texts;
+    std::ostringstream spans;
+    for (const operationDefinition& row : rows) {
+        spans << "    {{";
+        const std::string* fields[] = {&row.Group, &row.Command, &row.Method, &row.Path, &row.OperationID, &row.Summary};
+        for (const std::string* field : fields) {
+            spans << "{" << texts.size() << ", " << field->size() << "}" << (field == fields[5] ? "" : ", ");
+            texts += *field;
+        }
+        spans << "}},\n";
+    }
     std::ostringstream out;
     out << "// Generated from openapi/operations.json by tools/embed_manifest at build time.\n"
         << "#include \"manifest/embedded_data.hpp\"\n\n"
         << "namespace veltrane::manifest::embedded {\nnamespace {\n\n"
         << "constexpr char kFile[] =\n";
-    constexpr std::size_t kLine = 100;
-    for (std::size_t i = 0; i < file.size(); i += kLine) out << "    " << literal(std::string_view(file).substr(i, kLine)) << "\n";
-    if (file.empty()) out << "    \"\"\n";
-    out << "    ;\n\nconstexpr BuiltInOperation kOperations[] = {\n";
-    for (const operationDefinition& row : rows) {
-        out << "    {" << literal(row.Group) << ", " << literal(row.Command) << ", " << literal(row.Method) << ", "
-            << literal(row.Path) << ", " << literal(row.OperationID) << ", " << literal(row.Summary) << "},\n";
-    }
-    if (rows.empty()) out << "    {},\n";
-    out << "};\n\n}  // namespace\n\n"
-        << "extern const std::string_view operationsFile{kFile, sizeof kFile - 1};\n"
-        << "extern const std::span<const BuiltInOperation> operations{kOperations, " << rows.size() << "};\n\n"
-        << "}  // namespace veltrane::manifest::embedded\n";
+    appendLiteralLines(out, file);
+    out << "    ;\n\n}  // namespace\n\n"
+        << "extern const std::string_view operationsFile{kFile, sizeof kFile - 1};\n\n"
+        << "extern const std::size_t rowCount = " << rows.size() << ";\n\n"
+        << "extern const RowSpans rowSpans[] = {\n" << (rows.empty() ? "    {},\n" : spans.str()) << "};\n\n"
+        << "extern const char rowTexts[] =\n";
+    appendLiteralLines(out, texts);
+    out << "    ;\n\n}  // namespace veltrane::manifest::embedded\n";
     return out.str();
 }
 
