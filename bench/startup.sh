@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Measures whole-process start-up of "veltrane version" and "veltrane --help" next to a minimal
-# program built and linked like veltrane (the floor): the median wall time, and the instructions
-# executed (callgrind), which do not vary from run to run. Writes the figures into
-# bench/README.md. Usage: bench/startup.sh [build-dir] [runs]
+# Measures whole-process start-up of "veltrane version", "veltrane --help" and "veltrane api posts
+# --help" next to a minimal program built and linked like veltrane (the floor): the median wall
+# time, and the instructions executed (callgrind), which do not vary from run to run. Writes the
+# figures into bench/README.md. Usage: bench/startup.sh [build-dir] [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -12,8 +12,8 @@ runs=${2:-500}
 "$top/scripts/build.sh" "$build"
 cmake --build "$build" --target startup_floor >/dev/null
 
-# The machine drifts while a benchmark runs, so the three commands take turns: several short
-# rounds, each timing all three, and the median of the rounds' medians is kept.
+# The machine drifts while a benchmark runs, so the commands take turns: several short
+# rounds, each timing all of them, and the median of the rounds' medians is kept.
 rounds=5
 csv=$(mktemp)
 trap 'rm -f "$csv" "$csv".*' EXIT
@@ -21,7 +21,8 @@ for round in $(seq "$rounds"); do
   hyperfine --shell=none --warmup 20 --runs $((runs / rounds)) --style none --export-csv "$csv.$round" \
     -n floor "$build/bench/startup_floor" \
     -n version "$build/veltrane version" \
-    -n help "$build/veltrane --help" >&2
+    -n help "$build/veltrane --help" \
+    -n api "$build/veltrane api posts --help" >&2
 done
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
@@ -32,6 +33,7 @@ median_us() {
 floor=$(median_us floor)
 version=$(median_us version)
 help=$(median_us help)
+api=$(median_us api)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 instructions() {
@@ -41,13 +43,14 @@ instructions() {
 floor_ir=$(instructions "$build/bench/startup_floor")
 version_ir=$(instructions "$build/veltrane" version)
 help_ir=$(instructions "$build/veltrane" --help)
+api_ir=$(instructions "$build/veltrane" api posts --help)
 
 source "$top/bench/readme_section.sh"
 write_readme_section startup <<MD
 ## Start-up
 
 Median wall time of the whole process over $runs runs (hyperfine, no shell; $rounds rounds in which
-the three commands take turns, median of the rounds' medians) and
+the commands take turns, median of the rounds' medians) and
 instructions executed by the whole process (callgrind, dynamic loading included), measured
 $(date -u +%Y-%m-%d) on $(nproc) cores, release build. The floor is \`bench/startup_floor.cpp\`, a
 program that prints one line, built with the same flags and linked with the same libraries.
@@ -59,6 +62,9 @@ what veltrane itself adds.
 | floor | ${floor} µs | 1.00x | ${floor_ir} | 1.00x |
 | \`veltrane version\` | ${version} µs | $(ratio "$version" "$floor")x | ${version_ir} | $(ratio "$version_ir" "$floor_ir")x |
 | \`veltrane --help\` | ${help} µs | $(ratio "$help" "$floor")x | ${help_ir} | $(ratio "$help_ir" "$floor_ir")x |
+| \`veltrane api posts --help\` | ${api} µs | $(ratio "$api" "$floor")x | ${api_ir} | $(ratio "$api_ir" "$floor_ir")x |
 
-Target: \`version\` within 1.3x of the floor. Run \`bench/startup.sh\` to measure again.
+Target: \`version\` and \`--help\` within 1.3x of the floor. The 33 groups under \`api\` and their 234
+operations are built only when a command line reaches them (the last row builds \`api\`, its groups
+and the nine operations of \`posts\`). Run \`bench/startup.sh\` to measure again.
 MD
