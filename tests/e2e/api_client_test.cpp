@@ -148,10 +148,10 @@ TEST_F(ServiceCommands, TransportFailures) {
 
     writeConfig("dev", {{"dev", server.baseURL()}});
     server.script({Answer{200, "{}", {}, 3000ms}});
-    const auto start = std::chrono::steady_clock::now();
     ProcessResult slow = run({"sites", "list", "--timeout", "1s"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);  // ended by the time limit, not the answer
+    // Ended by the time limit, not by the answer, however slow the machine.
     EXPECT_EQ(slow.err.rfind("Error: request failed: Get \"", 0), 0u) << slow.err;
+    EXPECT_NE(slow.err.find("timed out"), std::string::npos) << slow.err;
     EXPECT_EQ(server.requests().size(), 1u);  // a time-out is not retried
 
     Answer never;
