@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Measures whole-process start-up of "veltrane version", "veltrane --help" and "veltrane api posts
-# --help" next to a minimal program built and linked like veltrane (the floor): the median wall
-# time, and the instructions executed (callgrind), which do not vary from run to run. Writes the
-# figures into bench/README.md. Usage: bench/startup.sh [build-dir] [runs]
+# Measures whole-process start-up of "veltrane version", "veltrane --help" and two Tab presses
+# ("veltrane __complete ...") next to a minimal program built and linked like veltrane (the floor):
+# the median wall time, and the instructions executed (callgrind), which do not vary from run to
+# run; and the time of the two commands that walk the whole tree, "completion bash" and "docs
+# generate". Writes the figures into bench/README.md. Usage: bench/startup.sh [build-dir] [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -22,7 +23,8 @@ for round in $(seq "$rounds"); do
     -n floor "$build/bench/startup_floor" \
     -n version "$build/veltrane version" \
     -n help "$build/veltrane --help" \
-    -n api "$build/veltrane api posts --help" >&2
+    -n tab "$build/veltrane __complete posts list --s" \
+    -n tabapi "$build/veltrane __complete api posts ''" >&2
 done
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
@@ -33,7 +35,8 @@ median_us() {
 floor=$(median_us floor)
 version=$(median_us version)
 help=$(median_us help)
-api=$(median_us api)
+tab=$(median_us tab)
+tabapi=$(median_us tabapi)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 instructions() {
@@ -43,7 +46,17 @@ instructions() {
 floor_ir=$(instructions "$build/bench/startup_floor")
 version_ir=$(instructions "$build/veltrane" version)
 help_ir=$(instructions "$build/veltrane" --help)
-api_ir=$(instructions "$build/veltrane" api posts --help)
+tab_ir=$(instructions "$build/veltrane" __complete posts list --s)
+tabapi_ir=$(instructions "$build/veltrane" __complete api posts '')
+
+# The whole tree: every generated command built, once per run.
+docs_dir=$(mktemp -d)
+hyperfine --shell=none --warmup 2 --runs 20 --style none --export-csv "$csv.whole" \
+  -n bash "$build/veltrane completion bash" >&2
+hyperfine --shell=none --warmup 2 --runs 20 --style none --export-csv "$csv.docs" \
+  --prepare "rm -rf $docs_dir/cli" -n docs "$build/veltrane docs generate --dir $docs_dir/cli" >&2
+rm -rf "$docs_dir"
+whole_ms() { awk -F, -v name="$1" '$1 == name { printf "%.1f", $4 * 1e3 }' "$csv.whole" "$csv.docs"; }
 
 source "$top/bench/readme_section.sh"
 write_readme_section startup <<MD
@@ -62,9 +75,15 @@ what veltrane itself adds.
 | floor | ${floor} µs | 1.00x | ${floor_ir} | 1.00x |
 | \`veltrane version\` | ${version} µs | $(ratio "$version" "$floor")x | ${version_ir} | $(ratio "$version_ir" "$floor_ir")x |
 | \`veltrane --help\` | ${help} µs | $(ratio "$help" "$floor")x | ${help_ir} | $(ratio "$help_ir" "$floor_ir")x |
-| \`veltrane api posts --help\` | ${api} µs | $(ratio "$api" "$floor")x | ${api_ir} | $(ratio "$api_ir" "$floor_ir")x |
+| \`veltrane __complete posts list --s\` | ${tab} µs | $(ratio "$tab" "$floor")x | ${tab_ir} | $(ratio "$tab_ir" "$floor_ir")x |
+| \`veltrane __complete api posts ''\` | ${tabapi} µs | $(ratio "$tabapi" "$floor")x | ${tabapi_ir} | $(ratio "$tabapi_ir" "$floor_ir")x |
 
-Target: \`version\` and \`--help\` within 1.3x of the floor. The 33 groups under \`api\` and their 234
-operations are built only when a command line reaches them (the last row builds \`api\`, its groups
-and the nine operations of \`posts\`). Run \`bench/startup.sh\` to measure again.
+Target: all five within 1.3x of the floor. The 33 groups under \`api\` and their 234 operations are
+built only when a command line reaches them (the last row builds \`api\`, its groups and the nine
+operations of \`posts\`).
+
+The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
+$(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms.
+
+Run \`bench/startup.sh\` to measure again.
 MD

@@ -33,6 +33,7 @@ public:
     RunFunc run;            // none: a group that shows its help
     ArgsRule args;          // none: positional arguments are not checked
     bool hidden = false;    // left out of help, suggestions and the manual
+    bool disableFlagParsing = false;  // every argument is positional; no flag, --help included, is read
     std::vector<std::string> aliases;
 
     // Flags of this command only.

@@ -12,6 +12,11 @@ namespace {
 
 // Returns false when the command printed its help instead of running.
 bool runCommand(Command& cmd, const Args& args) {
+    if (cmd.disableFlagParsing && cmd.runnable()) {
+        if (cmd.args) cmd.args(cmd, args);
+        cmd.run(cmd, args);
+        return true;
+    }
     Args positional = parseFlags(cmd, args);
     if (cmd.helpRequested() || !cmd.runnable()) return false;
     if (cmd.args) cmd.args(cmd, positional);

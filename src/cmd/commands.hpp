@@ -16,5 +16,8 @@ std::unique_ptr<cli::Command> newAPICmd(app::Env& env);
 std::unique_ptr<cli::Command> newSitesCmd(app::Env& env);
 std::unique_ptr<cli::Command> newPostsCmd(app::Env& env);
 std::unique_ptr<cli::Command> newMediaCmd(app::Env& env);
+// Given the root, so that the scripts and the manual always cover the whole tree.
+std::unique_ptr<cli::Command> newCompletionCmd(app::Env& env, const cli::Command& root);
+std::unique_ptr<cli::Command> newDocsCmd(app::Env& env, const cli::Command& root);
 
 }  // namespace veltrane::cmd

@@ -1,5 +1,6 @@
 #include "cmd/root.hpp"
 
+#include "cli/complete_request.hpp"
 #include "cli/execute.hpp"
 #include "cli/help_command.hpp"
 #include "cmd/commands.hpp"
@@ -25,12 +26,18 @@ std::unique_ptr<cli::Command> newRootCmd(app::Env& env) {
     root->addCommand(newSitesCmd(env));
     root->addCommand(newPostsCmd(env));
     root->addCommand(newMediaCmd(env));
+    root->addCommand(newCompletionCmd(env, *root));
+    root->addCommand(newDocsCmd(env, *root));
     cli::addHelpToTree(*root);
     return root;
 }
 
 void Execute(const cli::Args& args, app::Env& env) {
     std::unique_ptr<cli::Command> root = newRootCmd(env);
+    // The completion scripts' request command is part of the tree only when it is asked for.
+    if (!args.empty() && (args[0] == cli::kCompleteRequestName || args[0] == cli::kCompleteRequestNoDescName)) {
+        root->addCommand(cli::newCompleteRequestCmd(args[0] == cli::kCompleteRequestNoDescName));
+    }
     root->setOutput(env.out, env.err);
     cli::execute(*root, args);
 }

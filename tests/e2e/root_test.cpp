@@ -22,7 +22,9 @@ const std::string kRootCommands =
     "Available Commands:\n"
     "  api         Full Veltrane API access\n"
     "  auth        Authentication commands\n"
+    "  completion  Generate shell completion scripts\n"
     "  config      Manage CLI configuration profiles\n"
+    "  docs        Generate CLI documentation\n"
     "  doctor      Validate local CLI setup\n"
     "  help        Help about any command\n"
     "  media       Manage media items\n"
@@ -155,7 +157,7 @@ TEST(Root, UnknownCommandsWithSuggestions) {
         {"POST", "\tposts\n"},
         {"confgi", "\tconfig\n"},
         {"v", "\tversion\n"},
-        {"co", "\tconfig\n"},
+        {"co", "\tconfig\n\tcompletion\n"},
         {"a", "\tauth\n\tapi\n"},  // in the order the root attaches them
         {"aip", "\tapi\n"},
         {"VERSION", "\tversion\n"},

@@ -1,0 +1,174 @@
+// The PowerShell script asks the program for the candidates, with descriptions, at every Tab.
+#include <string>
+#include <string_view>
+
+#include "cli/completion_scripts.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+// @NAME@ is the command's name, @ID@ the same as a PowerShell identifier, @ACTIVE_HELP@ the
+// variable that switches the program's active help lines off (PowerShell cannot show them).
+constexpr std::string_view kBody = R"PS(
+function __@ID@_debug {
+    if ($env:BASH_COMP_DEBUG_FILE) {
+        "$args" | Out-File -Append -FilePath "$env:BASH_COMP_DEBUG_FILE"
+    }
+}
+
+# Characters PowerShell would read as syntax get a backtick in front.
+filter __@ID@_escapeSyntaxChars {
+    $_ -replace '\s|#|@|\$|;|,|''|\{|\}|\(|\)|"|`|\||<|>|&','`$&'
+}
+
+# The program's answer is one line per candidate ("value<tab>description"), then ":" and the
+# directive: 1 error, 2 no blank, 4 no file names, 8 file extensions, 16 directories, 32 keep order.
+[scriptblock]${__@ID@CompleterBlock} = {
+    param(
+        $WordToComplete,
+        $CommandAst,
+        $CursorPosition
+    )
+
+    # The command line up to the cursor, as typed; the program as typed (a path, an alias) is
+    # the one asked.
+    $Line = $CommandAst.Extent.Text
+    $Cut = $CursorPosition - $CommandAst.Extent.StartOffset
+    if ($Cut -lt $Line.Length) {
+        $Line = $Line.Substring(0, [Math]::Max($Cut, 0))
+    }
+    $ProgramElement = $CommandAst.CommandElements[0]
+    $Program = $ProgramElement.Extent.Text
+    $Arguments = $Line.Substring([Math]::Min($Line.Length, $ProgramElement.Extent.EndOffset - $CommandAst.Extent.StartOffset))
+    __@ID@_debug "Command line up to the cursor: $Line"
+
+    # $WordToComplete is wrong once the cursor has moved back; the word is the end of the line.
+    if ($Line -match '\s$') {
+        $WordToComplete = ''
+    } else {
+        $WordToComplete = ($Line -split '\s+')[-1]
+    }
+    $Flag = ''
+    $IsEqualFlag = $WordToComplete -like '--*=*'
+    if ($IsEqualFlag) {
+        $Flag, $WordToComplete = $WordToComplete -split '=', 2
+    }
+
+    $RequestComp = "& $Program __complete$Arguments"
+    if ($WordToComplete -eq '' -and -not $IsEqualFlag) {
+        # The empty word after a blank. Before PowerShell 7.3 (and with legacy argument passing)
+        # an empty argument reaches a native program only written as `"`".
+        $StandardPassing = ($PSVersionTable.PSVersion -ge [version]'7.3.0') -or
+            ($PSVersionTable.PSVersion -ge [version]'7.2.0' -and [ExperimentalFeature]::IsEnabled('PSNativeCommandArgumentPassing'))
+        if ($StandardPassing -and $PSNativeCommandArgumentPassing -ne 'Legacy') {
+            $RequestComp += ' ""'
+        } else {
+            $RequestComp += ' `"`"'
+        }
+    }
+    __@ID@_debug "Calling $RequestComp"
+
+    $OldActiveHelp = ${env:@ACTIVE_HELP@}
+    ${env:@ACTIVE_HELP@} = 0
+    try {
+        $Out = @(Invoke-Expression "$RequestComp 2>`$null")
+    } finally {
+        ${env:@ACTIVE_HELP@} = $OldActiveHelp
+    }
+
+    if ($Out.Count -eq 0 -or $Out[-1] -notmatch '^:[0-9]+$') {
+        __@ID@_debug "No directive in the answer"
+        return
+    }
+    $Directive = [int]$Out[-1].Substring(1)
+    __@ID@_debug "Directive: $Directive"
+    if (($Directive -band 1) -ne 0) {
+        return
+    }
+
+    $Answers = @()
+    if ($Out.Count -gt 1) {
+        $Answers = $Out[0..($Out.Count - 2)]
+    }
+    $Values = @(foreach ($Answer in $Answers) {
+        if ($Answer -eq '' -or $Answer.StartsWith('_activeHelp_ ')) { continue }
+        $Name, $Description = $Answer -split "`t", 2
+        if (-not $Description) { $Description = ' ' }
+        if (-not $Name.StartsWith($WordToComplete)) { continue }
+        if ($IsEqualFlag) { $Name = "$Flag=$Name" }
+        [pscustomobject]@{ Name = $Name; Description = $Description }
+    })
+
+    # File extensions or directories: PowerShell's own path completion is the nearest.
+    if (($Directive -band 8) -ne 0 -or ($Directive -band 16) -ne 0) {
+        return
+    }
+    if ($Values.Count -eq 0) {
+        if (($Directive -band 4) -ne 0) {
+            # A single empty result keeps PowerShell from completing paths.
+            return ''
+        }
+        return
+    }
+    if (($Directive -band 32) -eq 0) {
+        $Values = @($Values | Sort-Object -Property Name)
+    }
+
+    $Space = ' '
+    if (($Directive -band 2) -ne 0) {
+        $Space = ''
+    }
+    $FullLanguage = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
+    $Mode = ''
+    if (Get-Command Get-PSReadLineKeyHandler -ErrorAction SilentlyContinue) {
+        $Mode = (Get-PSReadLineKeyHandler | Where-Object { $_.Key -eq 'Tab' }).Function
+    }
+    $Longest = ($Values | ForEach-Object { $_.Name.Length } | Measure-Object -Maximum).Maximum
+
+    foreach ($Value in $Values) {
+        $Text = ($Value.Name | __@ID@_escapeSyntaxChars)
+        $ListItem = $Value.Name
+        switch ($Mode) {
+            'Complete' {
+                if ($Values.Count -eq 1) {
+                    $Text += $Space
+                } else {
+                    # Listed in columns: the descriptions aligned after the values, in parentheses.
+                    $Text = $Value.Name.PadRight($Longest)
+                    if ($Value.Description -ne ' ') {
+                        $Text += "  ($($Value.Description))"
+                    }
+                    $ListItem = $Text
+                }
+            }
+            'MenuComplete' {
+                # The menu shows the description of the highlighted value itself.
+                $Text += $Space
+            }
+            Default {
+                # Tab cycles through the values in the line: no blank.
+            }
+        }
+        if ($FullLanguage) {
+            [System.Management.Automation.CompletionResult]::new($Text, $ListItem, 'ParameterValue', $Value.Description)
+        } else {
+            $Text
+        }
+    }
+}
+
+Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock ${__@ID@CompleterBlock}
+)PS";
+
+}  // namespace
+
+std::string powershellCompletionScript(const Command& root) {
+    const std::string name(root.name());
+    const std::string id = completion_text::identifierName(name);
+    return completion_text::modeLine("powershell", name) +
+           completion_text::fill(kBody, {{"NAME", name},
+                                         {"ID", id},
+                                         {"ACTIVE_HELP", completion_text::envName(name, "ACTIVE_HELP")}});
+}
+
+}  // namespace veltrane::cli

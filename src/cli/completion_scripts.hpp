@@ -1,0 +1,84 @@
+#pragma once
+// Shell completion scripts for a command tree: bash spells the tree out; zsh, fish and PowerShell
+// ask the program's hidden request command for the candidates at every Tab.
+#include <cctype>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cli/command.hpp"
+
+namespace veltrane::cli {
+
+std::string bashCompletionScript(const Command& root);
+std::string zshCompletionScript(const Command& root);
+std::string fishCompletionScript(const Command& root);
+std::string powershellCompletionScript(const Command& root);
+
+namespace completion_text {
+
+// The comment line every script carries, so that editors open a saved script as shell code.
+inline std::string modeLine(std::string_view shell, std::string_view rootName) {
+    std::string line = "# " + std::string(shell) + " completion for " + std::string(rootName);
+    const std::size_t width = 2 + shell.size() + 16 + 36;
+    if (line.size() < width) line.append(width - line.size(), ' ');
+    return line + " -*- shell-script -*-\n";
+}
+
+// The environment variable the request command reads for suffix ("ACTIVE_HELP"): the root's name
+// upper-cased, with everything but letters, digits and "_" turned into "_".
+inline std::string envName(std::string_view rootName, std::string_view suffix) {
+    std::string name = std::string(rootName) + "_" + std::string(suffix);
+    for (char& ch : name) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (std::isalpha(u) != 0 && u < 0x80) {
+            ch = static_cast<char>(std::toupper(u));
+        } else if (!(std::isdigit(u) != 0 && u < 0x80) && ch != '_') {
+            ch = '_';
+        }
+    }
+    return name;
+}
+
+// The root's name as fish and PowerShell identifiers take it.
+inline std::string identifierName(std::string_view rootName) {
+    std::string name(rootName);
+    for (char& ch : name) {
+        if (ch == '-' || ch == ':') ch = '_';
+    }
+    return name;
+}
+
+// The script text with every "@KEY@" replaced by its value; the script bodies are written once
+// and filled in with the root's names.
+inline std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    std::string out;
+    out.reserve(text.size() + 256);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = text.find('@', pos);
+        if (at == std::string_view::npos) break;
+        bool replaced = false;
+        for (const auto& [key, value] : values) {
+            if (text.compare(at + 1, key.size(), key) == 0 && at + 1 + key.size() < text.size() &&
+                text[at + 1 + key.size()] == '@') {
+                out.append(text, pos, at - pos);
+                out.append(value);
+                pos = at + key.size() + 2;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out.append(text, pos, at + 1 - pos);
+            pos = at + 1;
+        }
+    }
+    out.append(text, pos, std::string_view::npos);
+    return out;
+}
+
+}  // namespace completion_text
+
+}  // namespace veltrane::cli

@@ -1,0 +1,22 @@
+#pragma once
+// The Markdown manual of a command tree: one page per documented command.
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "cli/command.hpp"
+
+namespace veltrane::cli {
+
+// Writes the pages of root and its documented descendants into dir (which must exist), children
+// before their parent; date fills the footer ("14-Dec-2026"), generator names the tool there.
+// Expects a tree completed by addHelpToTree, so that every page shows the -h/--help flag.
+// Throws Error with the operating system's message ("open <dir>/<page>: <reason>") on the first
+// failure; pages already written stay.
+void generateMarkdownTree(const Command& root, const std::string& dir, std::string_view generator,
+                          std::string_view date);
+
+// The day as the footer writes it, whatever the locale: "4-Jul-2026", "14-Dec-2026".
+std::string footerDate(const std::tm& day);
+
+}  // namespace veltrane::cli

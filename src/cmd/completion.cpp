@@ -1,0 +1,44 @@
+#include <ostream>
+#include <string>
+
+#include "cli/completion_scripts.hpp"
+#include "cmd/command_shape.hpp"
+#include "cmd/commands.hpp"
+
+namespace veltrane::cmd {
+namespace {
+
+using ScriptGenerator = std::string (*)(const cli::Command&);
+
+struct CompletionOptions : CommandOptions {
+    const cli::Command* root = nullptr;  // the tree the script describes, set when the command is built
+    ScriptGenerator generate = nullptr;
+};
+
+// Extra words are ignored. The script goes out in one piece; main reports a failed write.
+void runCompletion(const CompletionOptions& options, app::Env& env) {
+    const std::string script = options.generate(*options.root);
+    env.out.write(script.data(), static_cast<std::streamsize>(script.size()));
+}
+
+std::unique_ptr<cli::Command> newShellCmd(app::Env& env, const cli::Command& root, const std::string& shell,
+                                          ScriptGenerator generate) {
+    auto [cmd, options] =
+        newCommand<CompletionOptions>(shell, "Generate " + shell + " completion script", env, runCompletion);
+    options.root = &root;
+    options.generate = generate;
+    return std::move(cmd);
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newCompletionCmd(app::Env& env, const cli::Command& root) {
+    auto completion = std::make_unique<cli::Command>("completion", "Generate shell completion scripts");
+    completion->addCommand(newShellCmd(env, root, "bash", cli::bashCompletionScript));
+    completion->addCommand(newShellCmd(env, root, "zsh", cli::zshCompletionScript));
+    completion->addCommand(newShellCmd(env, root, "fish", cli::fishCompletionScript));
+    completion->addCommand(newShellCmd(env, root, "powershell", cli::powershellCompletionScript));
+    return completion;
+}
+
+}  // namespace veltrane::cmd
