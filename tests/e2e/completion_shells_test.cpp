@@ -118,6 +118,17 @@ const std::vector<Case> kBashCases = {
      "$ veltrane api posts get-by-site-identifier-posts-by-post-id " + kCursor + "\n"},
 };
 
+// With veltrane off PATH, only the program typed as a path can answer, help's candidates included.
+void expectCompletionOfTheProgramTypedAsAPath(ShellTerminal& term) {
+    runLine(term, kPathWithoutVeltrane);
+    for (const Case& c : std::vector<Case>{
+             {"./bin/veltrane po", 1, "$ ./bin/veltrane posts " + kCursor + "\n"},
+             {"./bin/veltrane help po", 1, "$ ./bin/veltrane help posts " + kCursor + "\n"},
+         }) {
+        EXPECT_EQ(afterTab(term, c.line, c.tabs, c.screen), c.screen) << c.line;
+    }
+}
+
 TEST(CompletionBash, LoadedByBashCompletionFromTheUserDirectory) {
     UserHome user;
     const std::string dir = user.home + "/.local/share/bash-completion/completions";
@@ -126,14 +137,7 @@ TEST(CompletionBash, LoadedByBashCompletionFromTheUserDirectory) {
     auto term = startBash(user, "");
     for (const Case& c : kBashCases) EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
 
-    // Typed as a path, the program is found by its base name and asked for help's candidates.
-    runLine(*term, kPathWithoutVeltrane);
-    for (const Case& c : std::vector<Case>{
-             {"./bin/veltrane po", 1, "$ ./bin/veltrane posts " + kCursor + "\n"},
-             {"./bin/veltrane help po", 1, "$ ./bin/veltrane help posts " + kCursor + "\n"},
-         }) {
-        EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
-    }
+    expectCompletionOfTheProgramTypedAsAPath(*term);
 }
 
 TEST(CompletionBash, SourcedFromTheProgram) {
@@ -178,13 +182,7 @@ TEST(CompletionZsh, AutoloadedFromFpathByCompinit) {
     auto term = startZsh(user, kZshAutoload);
     for (const Case& c : kZshCases) EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
 
-    runLine(*term, kPathWithoutVeltrane);
-    for (const Case& c : std::vector<Case>{
-             {"./bin/veltrane po", 1, "$ ./bin/veltrane posts " + kCursor + "\n"},
-             {"./bin/veltrane help po", 1, "$ ./bin/veltrane help posts " + kCursor + "\n"},
-         }) {
-        EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
-    }
+    expectCompletionOfTheProgramTypedAsAPath(*term);
 }
 
 TEST(CompletionZsh, SourcedAfterCompinit) {
