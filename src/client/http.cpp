@@ -51,9 +51,26 @@ bool hasHeader(const HttpRequest& request, std::string_view name) {
     });
 }
 
+// Where the body of an answer goes while it arrives.
+struct BodySink {
+    std::string& body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& sink = *static_cast<BodySink*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > sink.limit - sink.body.size()) {
+        sink.tooLarge = true;
+        return CURL_WRITEFUNC_ERROR;  // ends the exchange
+    }
+    sink.body.append(data, bytes);
+    return bytes;
+}
+
+std::string sizeText(std::size_t bytes) {
+    return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -72,7 +89,7 @@ std::string methodName(const std::string& method) {
     return name;
 }
 
-HttpSession::HttpSession() : curl_(curlLibrary().easy_init()) {
+HttpSession::HttpSession(std::size_t maxAnswerBytes) : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
 
@@ -107,7 +124,8 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
     curl.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendBody);
-    curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink{response.body, maxAnswerBytes_};
+    curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
     curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     if (request.body) {
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
@@ -127,6 +145,11 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CURLcode result = curl.easy_perform(curl_);
     long status = 0;
     curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    if (sink.tooLarge) {
+        response.body.clear();
+        response.body.shrink_to_fit();
+        throw HttpFailure{HttpFailure::Stage::Body, "the answer is larger than " + sizeText(maxAnswerBytes_)};
+    }
     if (result != CURLE_OK) {
         std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
         const bool answered = status > 0 && result != CURLE_TOO_MANY_REDIRECTS;

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP exchange over libcurl: the request goes out whole, the response comes back whole.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,12 @@ public:
 // as curl does.
 class HttpSession final : public Transport {
 public:
-    HttpSession();
+    // The most an answer's body may hold: far beyond any answer of the service (a page of 10,000
+    // posts is about 4 MB), small enough that an endless or runaway body cannot exhaust memory.
+    static constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
+
+    // maxAnswerBytes: a longer body ends the exchange with a Body failure.
+    explicit HttpSession(std::size_t maxAnswerBytes = kMaxAnswerBytes);
     ~HttpSession() override;
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -55,6 +61,7 @@ public:
 
 private:
     CURL* curl_;
+    std::size_t maxAnswerBytes_;
 };
 
 // Whether s is an HTTP token (a method, a header name): one or more of the letters, digits and

@@ -2,6 +2,7 @@
 // listing, run in-process against a scripted server that records every request.
 #include <filesystem>
 
+#include "client/http.hpp"
 #include "service_in_process.hpp"
 
 namespace veltrane::testing {
@@ -116,6 +117,31 @@ TEST_F(APIInProcess, TheDeadlineEndsASilentService) {
     ASSERT_TRUE(r.error.has_value());
     EXPECT_EQ(r.error->rfind("request failed: Get \"" + server.baseURL() + "/x\": ", 0), 0u) << *r.error;
     EXPECT_EQ(server.requests().size(), 1u);  // one attempt
+}
+
+TEST_F(APIInProcess, AnswersPastTheCeilingEndTheCommand) {
+    static constexpr std::size_t kCeiling = std::size_t{1} << 20;
+    veltrane.env.openTransport = []() -> std::unique_ptr<client::Transport> {
+        return std::make_unique<client::HttpSession>(kCeiling);
+    };
+    server.fallback(Answer{200, std::string(kCeiling + 1, 'x')});
+    const struct {
+        cli::Args args;
+        std::string message;
+    } cases[] = {
+        {{"api", "request", "--path", "/x"}, "read response body: the answer is larger than 1 MiB"},
+        {{"sites", "list"}, "read response body: the answer is larger than 1 MiB"},
+        {{"api", "endpoints"}, "read openapi response: the answer is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        const InProcessResult r = veltrane.run(c.args);
+        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(server.requests().size(), std::size(cases));  // not retried
+
+    server.fallback(Answer{200, std::string(kCeiling, 'x')});  // the ceiling itself still fits
+    EXPECT_EQ(veltrane.run({"api", "request", "--path", "/x"}).out, std::string(kCeiling, 'x') + "\n");
 }
 
 TEST_F(APIInProcess, FailuresBeforeAnyTraffic) {
