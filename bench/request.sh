@@ -24,6 +24,6 @@ cores, release build, with \`bench/request_bench.cpp\`.
 
 $table
 
-Target for the request: within 1.5x of curl. The upload holds the whole file and the whole
-multipart body in memory, so its peak grows with the file. Run \`bench/request.sh\` to measure again.
+Target for the request: within 1.5x of curl. The upload reads the file from disk while the body
+is sent, so its peak memory does not grow with the file. Run \`bench/request.sh\` to measure again.
 MD

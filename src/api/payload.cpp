@@ -1,7 +1,5 @@
 #include "api/payload.hpp"
 
-#include <sys/stat.h>
-
 #include "client/multipart.hpp"
 #include "client/query.hpp"
 #include "core/error.hpp"
@@ -43,11 +41,7 @@ void addFilePart(client::MultipartBody& multipart, const std::string& item) {
         throw Error::wrap("open upload file " + text::quote(path), e);
     }
     try {
-        multipart.addFile(field, baseName(path), [&](std::string& body) {
-            struct stat info {};
-            if (fstat(file.get(), &info) == 0 && info.st_size > 0) body.reserve(body.size() + info.st_size + (1 << 17));
-            readAllInto(file.get(), path, body);
-        });
+        multipart.addFile(field, baseName(path), std::move(file), path);
     } catch (const Error& e) {
         throw Error::wrap("copy file " + text::quote(path), e);
     }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "api/request_options.hpp"
+#include "client/request_body.hpp"
 
 namespace veltrane::api {
 
 struct Payload {
-    std::optional<std::string> body;  // none: no body
+    std::optional<client::RequestBody> body;  // none: no body
     std::string contentType;          // empty when there is no body
 };
 

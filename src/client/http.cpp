@@ -69,6 +69,29 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
     return bytes;
 }
 
+// Feeds a body that is read while it is sent; an error is kept for after the exchange, since
+// nothing may be thrown through curl.
+struct BodyFeed {
+    const RequestBody& body;
+    std::string error;
+};
+
+size_t readBody(char* buffer, size_t size, size_t count, void* source) {
+    auto& feed = *static_cast<BodyFeed*>(source);
+    try {
+        return feed.body.read(buffer, size * count);
+    } catch (const std::exception& e) {
+        feed.error = e.what();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+int rewindBody(void* source, curl_off_t offset, int origin) {
+    if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+    static_cast<BodyFeed*>(source)->body.rewind();
+    return CURL_SEEKFUNC_OK;
+}
+
 std::string sizeText(std::size_t bytes) {
     return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -127,9 +150,21 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     BodySink sink{response.body, maxAnswerBytes_};
     curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
     curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    std::optional<BodyFeed> feed;
     if (request.body) {
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl.easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body->data());
+        if (const std::string* bytes = request.body->bytes()) {
+            curl.easy_setopt(curl_, CURLOPT_POSTFIELDS, bytes->data());
+        } else {
+            // Files are read as the body goes out; a redirect that sends it again starts it over.
+            feed.emplace(BodyFeed{*request.body, {}});
+            request.body->rewind();
+            curl.easy_setopt(curl_, CURLOPT_POST, 1L);
+            curl.easy_setopt(curl_, CURLOPT_READFUNCTION, readBody);
+            curl.easy_setopt(curl_, CURLOPT_READDATA, &*feed);
+            curl.easy_setopt(curl_, CURLOPT_SEEKFUNCTION, rewindBody);
+            curl.easy_setopt(curl_, CURLOPT_SEEKDATA, &*feed);
+        }
     } else if (request.method == "POST") {
         curl.easy_setopt(curl_, CURLOPT_POST, 1L);
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
@@ -149,6 +184,9 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
         response.body.clear();
         response.body.shrink_to_fit();
         throw HttpFailure{HttpFailure::Stage::Body, "the answer is larger than " + sizeText(maxAnswerBytes_)};
+    }
+    if (feed && !feed->error.empty()) {
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, methodName(request.method) + " " + text::quote(url) + ": " + feed->error};
     }
     if (result != CURLE_OK) {
         std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/request_body.hpp"
+
 typedef void CURL;
 
 namespace veltrane::client {
@@ -16,7 +18,7 @@ struct HttpRequest {
     std::string method;  // GET, POST, PATCH, DELETE, ...
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<std::string> body;  // none: no body and no Content-Length
+    std::optional<RequestBody> body;  // none: no body and no Content-Length
 };
 
 struct HttpResponse {

@@ -49,29 +49,28 @@ std::string escapeQuotes(std::string_view s) {
 MultipartBody::MultipartBody() : boundary_(randomBoundary()) {}
 
 void MultipartBody::startPart() {
-    body_.append(body_.empty() ? "--" : "\r\n--").append(boundary_).append("\r\n");
+    body_.append(anyPart_ ? "\r\n--" : "--");
+    body_.append(boundary_);
+    body_.append("\r\n");
+    anyPart_ = true;
 }
 
-void MultipartBody::addFile(std::string_view field, std::string_view fileName,
-                            const std::function<void(std::string& body)>& writeContent) {
+void MultipartBody::addFile(std::string_view field, std::string_view fileName, UniqueFd file, const std::string& path) {
     startPart();
-    body_.append("Content-Disposition: form-data; name=\"")
-        .append(escapeQuotes(field))
-        .append("\"; filename=\"")
-        .append(escapeQuotes(fileName))
-        .append("\"\r\nContent-Type: application/octet-stream\r\n\r\n");
-    writeContent(body_);
+    body_.append("Content-Disposition: form-data; name=\"" + escapeQuotes(field) + "\"; filename=\"" +
+                 escapeQuotes(fileName) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n");
+    body_.appendFile(std::move(file), path);
 }
 
 void MultipartBody::addField(std::string_view name, std::string_view value) {
     startPart();
-    body_.append("Content-Disposition: form-data; name=\"").append(escapeQuotes(name)).append("\"\r\n\r\n");
+    body_.append("Content-Disposition: form-data; name=\"" + escapeQuotes(name) + "\"\r\n\r\n");
     body_.append(value);
 }
 
-std::string MultipartBody::finish() {
+RequestBody MultipartBody::finish() {
     // Led by a line break even when there is no part before it.
-    body_.append("\r\n--").append(boundary_).append("--\r\n");
+    body_.append("\r\n--" + boundary_ + "--\r\n");
     return std::move(body_);
 }
 

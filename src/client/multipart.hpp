@@ -1,8 +1,11 @@
 #pragma once
-// A multipart/form-data body built in memory, its parts in the order they are added.
-#include <functional>
+// A multipart/form-data body, its parts in the order they are added: the framing and text in
+// memory, the content of regular files read while the body is sent.
 #include <string>
 #include <string_view>
+
+#include "client/request_body.hpp"
+#include "core/unique_fd.hpp"
 
 namespace veltrane::client {
 
@@ -13,13 +16,11 @@ public:
     // Part headers: Content-Disposition form-data with name (and filename), then, for files,
     // Content-Type application/octet-stream. In the names a quote or backslash gets a backslash
     // and a line break becomes %0D or %0A.
-    // writeContent appends the file's bytes to the body it is given, so that a large file is
-    // held once, not twice.
-    void addFile(std::string_view field, std::string_view fileName,
-                 const std::function<void(std::string& body)>& writeContent);
+    // The file's content follows its headers (RequestBody::appendFile); throws its read error.
+    void addFile(std::string_view field, std::string_view fileName, UniqueFd file, const std::string& path);
     void addField(std::string_view name, std::string_view value);
     // Appends the closing boundary; returns the whole body.
-    std::string finish();
+    RequestBody finish();
 
     std::string contentType() const { return "multipart/form-data; boundary=" + boundary_; }
 
@@ -27,7 +28,8 @@ private:
     void startPart();
 
     std::string boundary_;
-    std::string body_;
+    RequestBody body_;
+    bool anyPart_ = false;
 };
 
 }  // namespace veltrane::client

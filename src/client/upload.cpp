@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/api_client.hpp"
@@ -20,16 +19,10 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
 
     MultipartBody multipart;
     try {
-        multipart.addFile("file", baseName(filePath), [&](std::string& body) {
-            struct stat info {};
-            // Room for the file, the last read's chunk and the parts that follow, so the body is not regrown.
-            if (fstat(file.get(), &info) == 0 && info.st_size > 0) body.reserve(body.size() + info.st_size + (1 << 17));
-            readAllInto(file.get(), filePath, body);
-        });
+        multipart.addFile("file", baseName(filePath), std::move(file), filePath);
     } catch (const Error& e) {
         throw Error::wrap("copy file to multipart body", e);
     }
-    file.reset();
     for (const auto& [name, value] : fields) multipart.addField(name, value);
 
     HttpRequest request{"POST", baseURL_ + path,

@@ -20,6 +20,14 @@ using testing::writeFile;
 
 using testing::errorOf;
 
+// What the body sends, read as the transport reads it; checks that it is as long as announced.
+std::optional<std::string> bytesOf(const Payload& payload) {
+    if (!payload.body) return std::nullopt;
+    std::string bytes = payload.body->readAll();
+    EXPECT_EQ(bytes.size(), payload.body->size());
+    return bytes;
+}
+
 std::string boundaryOf(const Payload& payload) {
     const std::string prefix = "multipart/form-data; boundary=";
     EXPECT_TRUE(payload.contentType.starts_with(prefix)) << payload.contentType;
@@ -113,10 +121,10 @@ TEST_F(PayloadFiles, ChoiceOfBody) {
         if (c.multipart) {
             const std::string boundary = boundaryOf(got);
             ASSERT_TRUE(got.body.has_value()) << c.name;
-            EXPECT_TRUE(got.body->ends_with("\r\n--" + boundary + "--\r\n")) << c.name;
+            EXPECT_TRUE(bytesOf(got)->ends_with("\r\n--" + boundary + "--\r\n")) << c.name;
             continue;
         }
-        EXPECT_EQ(got.body, c.body) << c.name;
+        EXPECT_EQ(bytesOf(got), c.body) << c.name;
         EXPECT_EQ(got.contentType, c.contentType) << c.name;
     }
 }
@@ -125,7 +133,7 @@ TEST_F(PayloadFiles, MultipartLayout) {
     const std::string cat = write("pics/cat.png", std::string("PNG\x00\xff", 5));
     const Payload got = buildMultipartPayload({"photo=" + cat}, {"b=2", "a=1", "a=3"});
     const std::string b = boundaryOf(got);
-    EXPECT_EQ(got.body, "--" + b + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n3\r\n" +
+    EXPECT_EQ(bytesOf(got), "--" + b + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n3\r\n" +
                             "--" + b + "\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n" +
                             "--" + b + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"cat.png\"\r\n" +
                             "Content-Type: application/octet-stream\r\n\r\n" + std::string("PNG\x00\xff", 5) +
@@ -134,18 +142,18 @@ TEST_F(PayloadFiles, MultipartLayout) {
 
 TEST_F(PayloadFiles, MultipartEdges) {
     const Payload empty = buildMultipartPayload({}, {"a"});
-    EXPECT_EQ(empty.body, "\r\n--" + boundaryOf(empty) + "--\r\n");
+    EXPECT_EQ(bytesOf(empty), "\r\n--" + boundaryOf(empty) + "--\r\n");
 
     const Payload escaped = buildMultipartPayload({}, {"a\"b\\c\r\nd=v"});
     const std::string e = boundaryOf(escaped);
-    EXPECT_EQ(escaped.body, "--" + e + "\r\nContent-Disposition: form-data; name=\"a\\\"b\\\\c%0D%0Ad\"\r\n\r\nv\r\n--" + e +
+    EXPECT_EQ(bytesOf(escaped), "--" + e + "\r\nContent-Disposition: form-data; name=\"a\\\"b\\\\c%0D%0Ad\"\r\n\r\nv\r\n--" + e +
                                 "--\r\n");
 
     const std::string one = write("one.txt", "1");
     const std::string two = write("sub/two.txt", "22");
     const Payload twice = buildMultipartPayload({"f=" + one, "f=" + two}, {});
     const std::string t = boundaryOf(twice);
-    EXPECT_EQ(twice.body, "--" + t + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"one.txt\"\r\n" +
+    EXPECT_EQ(bytesOf(twice), "--" + t + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"one.txt\"\r\n" +
                               "Content-Type: application/octet-stream\r\n\r\n1\r\n" +
                               "--" + t + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"two.txt\"\r\n" +
                               "Content-Type: application/octet-stream\r\n\r\n22\r\n--" + t + "--\r\n");

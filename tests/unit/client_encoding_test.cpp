@@ -1,14 +1,19 @@
 // Query strings, form bodies and multipart bodies as the client writes them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 
+#include "client/http.hpp"
 #include "client/multipart.hpp"
 #include "client/query.hpp"
-#include "client/http.hpp"
+#include "client/request_body.hpp"
 #include "client/url.hpp"
-#include "text/quote.hpp"
+#include "core/error.hpp"
 #include "core/path.hpp"
+#include "core/read_file.hpp"
+#include "process.hpp"
+#include "text/quote.hpp"
 
 namespace veltrane::client {
 namespace {
@@ -43,10 +48,14 @@ TEST(Multipart, LayoutAndEscaping) {
     EXPECT_TRUE(std::regex_match(boundary, std::regex("[0-9a-f]{60}"))) << boundary;
     EXPECT_EQ(contentType, "multipart/form-data; boundary=" + boundary);
 
-    body.addFile("file", "a \"q\" \\b.png", [](std::string& out) { out.append(std::string("\x00\x01PNG", 5)); });
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(write(pipeEnds[1], "\x00\x01PNG", 5), 5);
+    close(pipeEnds[1]);
+    body.addFile("file", "a \"q\" \\b.png", UniqueFd(pipeEnds[0]), "pipe");
     body.addField("alt_text", "line\r\ntwo");
     body.addField("name", "");
-    EXPECT_EQ(body.finish(), "--" + boundary +
+    EXPECT_EQ(body.finish().readAll(), "--" + boundary +
                                  "\r\n"
                                  "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"q\\\" \\\\b.png\"\r\n"
                                  "Content-Type: application/octet-stream\r\n"
@@ -63,6 +72,41 @@ TEST(Multipart, LayoutAndEscaping) {
                                  "\r\n--" +
                                  boundary + "--\r\n");
     EXPECT_NE(MultipartBody().contentType(), contentType);  // a new boundary every time
+}
+
+// A regular file is read while the body is sent, and must keep the size it had when added.
+TEST(RequestBody, FilesAreReadWhileSent) {
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/data.bin";
+    testing::writeFile(path, "0123456789");
+    const auto bodyWithFile = [&] {
+        RequestBody body("<");
+        body.appendFile(openForReading(path), path);
+        body.append(">");
+        return body;
+    };
+
+    RequestBody body = bodyWithFile();
+    EXPECT_EQ(body.size(), 12u);
+    EXPECT_EQ(body.bytes(), nullptr);
+    char small[5];
+    std::string read;
+    for (std::size_t n; (n = body.read(small, sizeof small)) > 0;) read.append(small, n);
+    EXPECT_EQ(read, "<0123456789>");
+    EXPECT_EQ(body.readAll(), "<0123456789>");  // from the start again
+
+    for (const std::string& changed : {std::string("01234"), std::string("0123456789abc")}) {
+        RequestBody before = bodyWithFile();
+        testing::writeFile(path, changed);
+        std::string message;
+        try {
+            before.readAll();
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, path + " changed size while it was being sent") << changed;
+        testing::writeFile(path, "0123456789");
+    }
 }
 
 TEST(Path, BaseName) {
