@@ -389,7 +389,13 @@ void PeerSession::addLockedCollection(const std::string& password) {
     if (s.keyring) throw std::logic_error("addLockedCollection must come before startSecretService");
     s.startPrompter(password);
     s.startKeyring();
-    const ProcessResult created = s.checked("CreateCollection", kPython, {script("collection.py"), "create", "veltrane-cli"});
+    // On a loaded machine the daemon now and then dismisses the creation prompt without asking the
+    // prompter; nothing is created then, and asking again succeeds.
+    ProcessResult created;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        created = s.checked("CreateCollection", kPython, {script("collection.py"), "create", "veltrane-cli"});
+        if (created.out != "dismissed\n") break;
+    }
     if (created.out != "completed " + kCollectionPath + "\n") {
         throw std::runtime_error("CreateCollection veltrane-cli: " + describe(created));
     }
