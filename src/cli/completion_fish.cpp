@@ -139,12 +139,7 @@ complete -c @NAME@ -n '__@ID@_keeps_order; and __@ID@_prepare_completions' -f -k
 }  // namespace
 
 std::string fishCompletionScript(const Command& root) {
-    const std::string name(root.name());
-    const std::string id = completion_text::identifierName(name);
-    return completion_text::modeLine("fish", name) +
-           completion_text::fill(kBody, {{"NAME", name},
-                                         {"ID", id},
-                                         {"ACTIVE_HELP", completion_text::envName(name, "ACTIVE_HELP")}});
+    return completion_text::dynamicScript("fish", root.name(), kBody);
 }
 
 }  // namespace veltrane::cli

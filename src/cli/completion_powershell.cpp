@@ -163,12 +163,7 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock ${__@ID@Co
 }  // namespace
 
 std::string powershellCompletionScript(const Command& root) {
-    const std::string name(root.name());
-    const std::string id = completion_text::identifierName(name);
-    return completion_text::modeLine("powershell", name) +
-           completion_text::fill(kBody, {{"NAME", name},
-                                         {"ID", id},
-                                         {"ACTIVE_HELP", completion_text::envName(name, "ACTIVE_HELP")}});
+    return completion_text::dynamicScript("powershell", root.name(), kBody);
 }
 
 }  // namespace veltrane::cli

@@ -79,6 +79,14 @@ inline std::string fill(std::string_view text, std::initializer_list<std::pair<s
     return out;
 }
 
+// A script that asks the program for candidates, as fish and PowerShell have it: the mode line,
+// then body with @NAME@, @ID@ (the name as an identifier) and @ACTIVE_HELP@ filled in.
+inline std::string dynamicScript(std::string_view shell, std::string_view rootName, std::string_view body) {
+    const std::string id = identifierName(rootName);
+    const std::string activeHelp = envName(rootName, "ACTIVE_HELP");
+    return modeLine(shell, rootName) + fill(body, {{"NAME", rootName}, {"ID", id}, {"ACTIVE_HELP", activeHelp}});
+}
+
 }  // namespace completion_text
 
 }  // namespace veltrane::cli

@@ -1,11 +1,8 @@
-#include <unistd.h>
-
 #include "client/api_client.hpp"
 #include "client/multipart.hpp"
 #include "core/path.hpp"
 #include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
-#include "text/json_parse.hpp"
 
 namespace veltrane::client {
 nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
