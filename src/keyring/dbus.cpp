@@ -6,12 +6,17 @@
 
 namespace veltrane::keyring {
 
+namespace {
+
+[[noreturn]] void throwBusError(const sd_bus_error* e) {
+    throw Error(e->message != nullptr && *e->message != '\0' ? e->message : e->name);
+}
+
+}  // namespace
+
 void check(int r, std::string_view what, BusError* error) {
     if (r >= 0) return;
-    if (error != nullptr && sdBus().error_is_set(error->get())) {
-        const sd_bus_error* e = error->get();
-        throw Error(e->message != nullptr && *e->message != '\0' ? e->message : e->name);
-    }
+    if (error != nullptr && sdBus().error_is_set(error->get())) throwBusError(error->get());
     throw Error(std::string(what) + ": " + errnoText(-r));
 }
 
@@ -28,12 +33,67 @@ Message sendCall(sd_bus* bus, Message& call, std::string_view what) {
     return reply;
 }
 
-Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
-                    const char* property, const char* signature) {
+namespace {
+
+// Where the reply to one of several calls in flight lands.
+struct PendingReply {
+    Slot slot;
+    Message reply;
+
+    static int onReply(sd_bus_message* m, void* self, sd_bus_error*) {
+        static_cast<PendingReply*>(self)->reply = Message(sdBus().message_ref(m));
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what) {
+    std::vector<PendingReply> pending(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        // A reply that does not come within the bus's default time limit arrives as an error.
+        check(sdBus().call_async(bus, pending[i].slot.out(), calls[i].get(), &PendingReply::onReply, &pending[i], 0), what);
+    }
+    processUntil(bus, [&] {
+        for (const PendingReply& p : pending) {
+            if (p.reply.get() == nullptr) return false;
+        }
+        return true;
+    }, what);
+    std::vector<Message> replies;
+    for (PendingReply& p : pending) replies.push_back(std::move(p.reply));
+    return replies;
+}
+
+void checkReply(const Message& reply) {
+    if (const sd_bus_error* e = sdBus().message_get_error(reply.get()); e != nullptr && e->name != nullptr) throwBusError(e);
+}
+
+void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what) {
+    while (!done()) {
+        const int r = sdBus().process(bus, nullptr);
+        check(r, what);
+        if (r > 0) continue;
+        check(sdBus().wait(bus, UINT64_MAX), what);
+    }
+}
+
+Message propertyCall(sd_bus* bus, const char* destination, const char* path, const char* interface,
+                     const char* property) {
     Message call = newCall(bus, destination, path, "org.freedesktop.DBus.Properties", "Get");
     check(sdBus().message_append(call.get(), "ss", interface, property), property);
+    return call;
+}
+
+void enterProperty(sd_bus_message* reply, const char* signature, const char* property) {
+    enter(reply, 'v', signature, property);
+}
+
+Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
+                    const char* property, const char* signature) {
+    Message call = propertyCall(bus, destination, path, interface, property);
     Message reply = sendCall(bus, call, property);
-    enter(reply.get(), 'v', signature, property);
+    enterProperty(reply.get(), signature, property);
     return reply;
 }
 

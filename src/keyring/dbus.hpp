@@ -2,9 +2,12 @@
 // Small owning wrappers over sd-bus, and its failures as Error.
 #include "keyring/sd_bus_library.hpp"
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace veltrane::keyring {
 
@@ -70,6 +73,18 @@ Message newCall(sd_bus* bus, const char* destination, const char* path, const ch
 // Sends call, waits for the reply (the bus's default time limit) and returns it.
 Message sendCall(sd_bus* bus, Message& call, std::string_view what);
 
+// Sends every call before waiting for any reply, so that together they cost one round trip,
+// and returns the replies in the order of the calls. A reply may be an error: see checkReply.
+std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what);
+// Throws Error for an error reply, with the words sendCall would have used.
+void checkReply(const Message& reply);
+// Dispatches the bus's messages, waiting as long as it takes, until done() holds.
+void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what);
+
+// A call that reads a property, and its reply's value entered for reading.
+Message propertyCall(sd_bus* bus, const char* destination, const char* path, const char* interface,
+                     const char* property);
+void enterProperty(sd_bus_message* reply, const char* signature, const char* property);
 // The value of a property of type signature, left entered in its variant for reading.
 Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
                     const char* property, const char* signature);

@@ -21,22 +21,24 @@ std::optional<SdBusLibrary> load() {
     const bool complete =
         resolve(library, "sd_bus_add_match", bus.add_match) &&
         resolve(library, "sd_bus_call", bus.call) &&
+        resolve(library, "sd_bus_call_async", bus.call_async) &&
         resolve(library, "sd_bus_call_method", bus.call_method) &&
         resolve(library, "sd_bus_error_free", bus.error_free) &&
         resolve(library, "sd_bus_error_is_set", bus.error_is_set) &&
         resolve(library, "sd_bus_flush_close_unref", bus.flush_close_unref) &&
-        resolve(library, "sd_bus_get_unique_name", bus.get_unique_name) &&
         resolve(library, "sd_bus_match_signal", bus.match_signal) &&
         resolve(library, "sd_bus_message_append", bus.message_append) &&
         resolve(library, "sd_bus_message_append_array", bus.message_append_array) &&
         resolve(library, "sd_bus_message_close_container", bus.message_close_container) &&
         resolve(library, "sd_bus_message_enter_container", bus.message_enter_container) &&
         resolve(library, "sd_bus_message_exit_container", bus.message_exit_container) &&
+        resolve(library, "sd_bus_message_get_error", bus.message_get_error) &&
         resolve(library, "sd_bus_message_new_method_call", bus.message_new_method_call) &&
         resolve(library, "sd_bus_message_open_container", bus.message_open_container) &&
         resolve(library, "sd_bus_message_read", bus.message_read) &&
         resolve(library, "sd_bus_message_read_array", bus.message_read_array) &&
         resolve(library, "sd_bus_message_read_basic", bus.message_read_basic) &&
+        resolve(library, "sd_bus_message_ref", bus.message_ref) &&
         resolve(library, "sd_bus_message_skip", bus.message_skip) &&
         resolve(library, "sd_bus_message_unref", bus.message_unref) &&
         resolve(library, "sd_bus_new", bus.create) &&

@@ -9,22 +9,24 @@ namespace veltrane::keyring {
 struct SdBusLibrary {
     decltype(&::sd_bus_add_match) add_match;
     decltype(&::sd_bus_call) call;
+    decltype(&::sd_bus_call_async) call_async;
     decltype(&::sd_bus_call_method) call_method;
     decltype(&::sd_bus_error_free) error_free;
     decltype(&::sd_bus_error_is_set) error_is_set;
     decltype(&::sd_bus_flush_close_unref) flush_close_unref;
-    decltype(&::sd_bus_get_unique_name) get_unique_name;
     decltype(&::sd_bus_match_signal) match_signal;
     decltype(&::sd_bus_message_append) message_append;
     decltype(&::sd_bus_message_append_array) message_append_array;
     decltype(&::sd_bus_message_close_container) message_close_container;
     decltype(&::sd_bus_message_enter_container) message_enter_container;
     decltype(&::sd_bus_message_exit_container) message_exit_container;
+    decltype(&::sd_bus_message_get_error) message_get_error;
     decltype(&::sd_bus_message_new_method_call) message_new_method_call;
     decltype(&::sd_bus_message_open_container) message_open_container;
     decltype(&::sd_bus_message_read) message_read;
     decltype(&::sd_bus_message_read_array) message_read_array;
     decltype(&::sd_bus_message_read_basic) message_read_basic;
+    decltype(&::sd_bus_message_ref) message_ref;
     decltype(&::sd_bus_message_skip) message_skip;
     decltype(&::sd_bus_message_unref) message_unref;
     decltype(&::sd_bus_new) create;

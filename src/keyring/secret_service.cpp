@@ -57,12 +57,7 @@ public:
 
     // Returns the object path the prompt's result carries, if any.
     std::optional<std::string> wait() {
-        while (!completed_ && !ownerGone_) {
-            const int r = sdBus().process(bus_, nullptr);
-            check(r, "wait for prompt");
-            if (r > 0) continue;
-            check(sdBus().wait(bus_, UINT64_MAX), "wait for prompt");
-        }
+        processUntil(bus_, [this] { return completed_ || ownerGone_; }, "wait for prompt");
         if (!completed_) throw Error("the secret service left the bus while its prompt was open");
         if (dismissed_) throw Error("the secret service prompt was dismissed");
         return resultPath_;
@@ -115,14 +110,25 @@ class SecretService : public Store {
 public:
     explicit SecretService(sd_bus* bus) : bus_(bus) { open(); }
 
+    // Every operation runs on a store opened for it alone, so what opening found still holds.
     std::optional<std::string> load(const std::string& key) override {
-        open();
         std::optional<std::string> item = findItem(key);
         if (!item) return std::nullopt;
-        unlockIfLocked(*item, kItemInterface);
-        Message call = newCall(bus_, kBusName, item->c_str(), kItemInterface, "GetSecret");
-        check(sdBus().message_append(call.get(), "o", session_.c_str()), "GetSecret");
-        Message reply = sendCall(bus_, call, "GetSecret");
+        // The secret is asked for together with the item's lock state; an item that turns out
+        // to be locked is unlocked and asked again.
+        Message calls[] = {propertyCall(bus_, kBusName, item->c_str(), kItemInterface, "Locked"), secretCall(*item)};
+        std::vector<Message> replies = sendCalls(bus_, calls, "GetSecret");
+        checkReply(replies[0]);
+        enterProperty(replies[0].get(), "b", "Locked");
+        Message reply;
+        if (readBool(replies[0].get(), "Locked")) {
+            unlock(*item);
+            Message call = secretCall(*item);
+            reply = sendCall(bus_, call, "GetSecret");
+        } else {
+            checkReply(replies[1]);
+            reply = std::move(replies[1]);
+        }
         enter(reply.get(), 'r', "oayays", "GetSecret");
         skip(reply.get(), "oay", "GetSecret");
         std::string value = readBytes(reply.get(), "GetSecret");
@@ -130,7 +136,6 @@ public:
     }
 
     void save(const std::string& key, const std::string& record) override {
-        open();
         if (!collection_) createCollection();
         unlockIfLocked(*collection_, kCollectionInterface);
 
@@ -152,7 +157,6 @@ public:
     }
 
     void remove(const std::string& key) override {
-        open();
         std::optional<std::string> item = findItem(key);
         if (!item) return;
         unlockIfLocked(*item, kItemInterface);
@@ -162,15 +166,19 @@ public:
     }
 
 private:
-    // A session, and the collection of our entries when it exists.
+    // A session, and the collection of our entries when it exists; both asked for at once.
     void open() {
-        Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "OpenSession");
-        check(sdBus().message_append(call.get(), "sv", "plain", "s", ""), "OpenSession");
-        Message reply = sendCall(bus_, call, "OpenSession");
-        skip(reply.get(), "v", "OpenSession");
-        session_ = readString(reply.get(), 'o', "OpenSession");
+        Message calls[] = {newCall(bus_, kBusName, kServicePath, kServiceInterface, "OpenSession"),
+                           propertyCall(bus_, kBusName, kServicePath, kServiceInterface, "Collections")};
+        check(sdBus().message_append(calls[0].get(), "sv", "plain", "s", ""), "OpenSession");
+        std::vector<Message> replies = sendCalls(bus_, calls, "OpenSession");
+        checkReply(replies[0]);
+        skip(replies[0].get(), "v", "OpenSession");
+        session_ = readString(replies[0].get(), 'o', "OpenSession");
 
-        Message collections = getProperty(bus_, kBusName, kServicePath, kServiceInterface, "Collections", "ao");
+        checkReply(replies[1]);
+        Message& collections = replies[1];
+        enterProperty(collections.get(), "ao", "Collections");
         const std::string wanted = std::string("/org/freedesktop/secrets/collection/") + kServiceName;
         collection_.reset();
         for (const std::string& path : readObjectPaths(collections.get(), "Collections")) {
@@ -191,9 +199,18 @@ private:
         return items.front();
     }
 
+    Message secretCall(const std::string& item) {
+        Message call = newCall(bus_, kBusName, item.c_str(), kItemInterface, "GetSecret");
+        check(sdBus().message_append(call.get(), "o", session_.c_str()), "GetSecret");
+        return call;
+    }
+
     void unlockIfLocked(const std::string& path, const char* interface) {
         Message locked = getProperty(bus_, kBusName, path.c_str(), interface, "Locked", "b");
-        if (!readBool(locked.get(), "Locked")) return;
+        if (readBool(locked.get(), "Locked")) unlock(path);
+    }
+
+    void unlock(const std::string& path) {
         Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "Unlock");
         check(sdBus().message_append(call.get(), "ao", 1, path.c_str()), "Unlock");
         Message reply = sendCall(bus_, call, "Unlock");

@@ -109,10 +109,10 @@ sd_bus* connect() {
     if (!address) return nullptr;
     sd_bus* bus = nullptr;
     if (sdBus().create(&bus) < 0) return nullptr;
-    const char* unique = nullptr;
-    // The unique name is known only once authentication and Hello have completed.
-    if (sdBus().set_address(bus, address->c_str()) < 0 || sdBus().set_bus_client(bus, 1) < 0 || sdBus().start(bus) < 0 ||
-        sdBus().get_unique_name(bus, &unique) < 0) {
+    // Authentication and Hello are not waited for here: the first calls go out right behind the
+    // Hello, and a bus that refuses us fails those calls, which leaves out both D-Bus kinds just
+    // as a failed connection would.
+    if (sdBus().set_address(bus, address->c_str()) < 0 || sdBus().set_bus_client(bus, 1) < 0 || sdBus().start(bus) < 0) {
         sdBus().flush_close_unref(bus);
         return nullptr;
     }

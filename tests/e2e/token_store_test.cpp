@@ -1,9 +1,13 @@
 // The token store against the real secret stores: gnome-keyring's Secret Service, kwalletd5 and
 // pass, each in an isolated session, driven one operation per process.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "peers.hpp"
 
@@ -53,6 +57,33 @@ void expectError(const PeerSession& session, const std::vector<std::string>& arg
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), message.size() + 1)), message + "\n") << r.err;
 }
+
+// A unix socket that takes every connection and closes it at once: an address that connects but
+// is no bus.
+class HangUpSocket {
+public:
+    explicit HangUpSocket(const std::string& path) {
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0) {
+            throw std::runtime_error("listen on " + path + ": " + std::strerror(errno));
+        }
+        acceptor_ = std::thread([fd = fd_] {
+            for (int client; (client = accept(fd, nullptr, nullptr)) >= 0;) close(client);
+        });
+    }
+    ~HangUpSocket() {
+        shutdown(fd_, SHUT_RDWR);  // ends the accept loop
+        acceptor_.join();
+        close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+    std::thread acceptor_;
+};
 
 class EveryStoreKind : public ::testing::TestWithParam<Kind> {
 protected:
@@ -129,6 +160,12 @@ TEST(SecretService, LockedCollectionIsUnlocked) {
     session.addLockedCollection("secret");
     session.startSecretService(true);
     expectOk(session, {"save", "dev", "first"});
+    expectLoad(session, "dev", "first");
+
+    // Locked again: loading finds the item locked, unlocks it through the prompt and reads it.
+    const ProcessResult locked = session.run("/usr/bin/python3", {std::string(VELTRANE_PEER_SCRIPTS) + "/collection.py", "lock",
+                                                                  "/org/freedesktop/secrets/collection/veltrane_2dcli"});
+    ASSERT_EQ(locked.exitCode, 0) << locked.err;
     expectLoad(session, "dev", "first");
 }
 
@@ -242,6 +279,11 @@ TEST(TokenStore, KindOrder) {
 
     // No bus: pass. No bus and no pass: nothing but the last resort.
     expectLoad(session, "dev", "in-pass", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
+    {
+        const std::string path = session.home() + "/no-bus";
+        HangUpSocket noBus(path);
+        expectLoad(session, "dev", "in-pass", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path}});
+    }
     const std::map<std::string, std::string> nothing = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
                                                         {"PATH", "/nonexistent"}};
     expectError(session, {"save", "dev", "t"}, "save token in keyring: " + kNoStore, nothing);

@@ -24,7 +24,8 @@ cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/pre
 deb=$(ls "$work"/deb/veltrane_*.deb)
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: veltrane$' <<<"$info" || fail "package name"
-grep -Eq '^ Depends: .*libyaml-cpp' <<<"$info" || fail "Depends lacks the YAML library: $info"
+# yaml-cpp and the C++ runtime are linked into the program, so the package needs neither.
+grep -Eq '^ Depends: .*(libyaml-cpp|libstdc)' <<<"$info" && fail "Depends names a library the program carries: $info"
 grep -Eq '^ Depends: .*libcurl4' <<<"$info" || fail "Depends lacks libcurl4: $info"
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/veltrane ./usr/share/bash-completion/completions/veltrane ./usr/share/zsh/vendor-completions/_veltrane \
