@@ -1,5 +1,7 @@
 #include "app/env.hpp"
 
+#include <unistd.h>
+
 #include "config/config.hpp"
 
 namespace veltrane::app {
@@ -10,7 +12,8 @@ Env systemEnv(std::ostream& out, std::ostream& err) {
                GlobalOptions{},
                config::ConfigPath,
                keyring::openStore,
-               [] { return std::make_unique<client::HttpSession>(); }};
+               [] { return std::make_unique<client::HttpSession>(); },
+               isatty(STDERR_FILENO) == 1};
 }
 
 }  // namespace veltrane::app

@@ -32,6 +32,8 @@ struct Env {
     keyring::StoreOpener openTokenStore;
     // A transport for one API client.
     std::function<std::unique_ptr<client::Transport>()> openTransport;
+    // Whether err is a terminal, where an upload may show its progress.
+    bool errIsTerminal = false;
 };
 
 // The system's: the configuration file under the user's configuration directory, the desktop's

@@ -44,9 +44,11 @@ public:
     nlohmann::json Delete(Deadline deadline, const std::string& path, bool requireAuth);
 
     // Sends one local file and text fields as multipart/form-data, in one attempt. The answer
-    // is decoded as above, except that an empty body gives {"raw": ""}.
+    // is decoded as above, except that an empty body gives {"raw": ""}. progress, when given, is
+    // told how the body goes out.
     nlohmann::json UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                              const std::map<std::string, std::string>& fields, bool requireAuth);
+                              const std::map<std::string, std::string>& fields, bool requireAuth,
+                              UploadProgress* progress = nullptr);
 
     // Sends an application/x-www-form-urlencoded body by POST, once and without the token, and
     // returns the answer whatever its status; failures are worded by the caller.

@@ -92,6 +92,17 @@ int rewindBody(void* source, curl_off_t offset, int origin) {
     return CURL_SEEKFUNC_OK;
 }
 
+struct ProgressFeed {
+    UploadProgress& progress;
+    std::uint64_t total;
+};
+
+int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+    auto& feed = *static_cast<ProgressFeed*>(target);
+    feed.progress.sent(static_cast<std::uint64_t>(uploaded), feed.total);
+    return 0;
+}
+
 std::string sizeText(std::size_t bytes) {
     return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -168,6 +179,13 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     } else if (request.method == "POST") {
         curl.easy_setopt(curl_, CURLOPT_POST, 1L);
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
+    }
+    std::optional<ProgressFeed> progress;
+    if (request.progress != nullptr && request.body) {
+        progress.emplace(ProgressFeed{*request.progress, request.body->size()});
+        curl.easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, reportProgress);
+        curl.easy_setopt(curl_, CURLOPT_XFERINFODATA, &*progress);
+        curl.easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
     }
     // What curl sends by itself: POST with a body (or when told to), GET without.
     const bool curlsOwnMethod = request.method == "POST" || (request.method == "GET" && !request.body);

@@ -2,6 +2,7 @@
 // One HTTP exchange over libcurl: the request goes out whole, the response comes back whole.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,21 @@ typedef void CURL;
 
 namespace veltrane::client {
 
+// Told, while a request goes out, how much of its body has been sent.
+class UploadProgress {
+public:
+    virtual ~UploadProgress() = default;
+    // Called often during the exchange; must not throw. A redirect that sends the body again
+    // starts again from 0.
+    virtual void sent(std::uint64_t bytes, std::uint64_t total) noexcept = 0;
+};
+
 struct HttpRequest {
     std::string method;  // GET, POST, PATCH, DELETE, ...
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<RequestBody> body;  // none: no body and no Content-Length
+    UploadProgress* progress = nullptr;  // told how the body goes out, when set
 };
 
 struct HttpResponse {

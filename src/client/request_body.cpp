@@ -33,7 +33,9 @@ void RequestBody::append(std::string_view bytes) {
 
 void RequestBody::appendFile(UniqueFd file, const std::string& path) {
     struct stat info {};
-    if (fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    // A regular file that reports no size may still hold bytes (the kernel's /proc and /sys files
+    // do): like anything else whose length is not known up front, it is read here.
+    if (fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const auto fileSize = static_cast<std::uint64_t>(info.st_size);
         pieces_.push_back(Piece{{}, std::make_shared<UniqueFd>(std::move(file)), path, fileSize});
         size_ += fileSize;

@@ -22,7 +22,8 @@ public:
 
     void append(std::string_view bytes);
     // The content of file: a regular file is read while the body is sent and must then still have
-    // the size it has now; anything else (a pipe, a device) is read here, whole. Throws the read
+    // the size it has now; anything else (a pipe, a device, a file that reports no size) is read
+    // here, whole. Throws the read
     // error ("read <path>: is a directory").
     void appendFile(UniqueFd file, const std::string& path);
 

@@ -6,7 +6,8 @@
 
 namespace veltrane::client {
 nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                                     const std::map<std::string, std::string>& fields, bool requireAuth) {
+                                     const std::map<std::string, std::string>& fields, bool requireAuth,
+                                     UploadProgress* progress) {
     UniqueFd file;
     try {
         file = openForReading(filePath);
@@ -23,7 +24,8 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
     for (const auto& [name, value] : fields) multipart.addField(name, value);
 
     HttpRequest request{"POST", baseURL_ + path,
-                        {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}}, multipart.finish()};
+                        {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}}, multipart.finish(),
+                        progress};
     // The file has been read by now: a missing token is found before anything is sent.
     const HttpResponse response = exchange(deadline, std::move(request), requireAuth,
                                            {"create upload request", "upload request failed", "read upload response body"});

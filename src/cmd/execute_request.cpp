@@ -94,6 +94,8 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
             throw client::HttpFailure{client::HttpFailure::Stage::NoAnswer,
                                       client::methodName(method) + " " + text::quote(url) + ": context deadline exceeded"};
         }
+        const std::unique_ptr<output::ProgressLine> progress = uploadProgress(env);  // wiped before the answer prints
+        request.progress = progress.get();
         response = env.openTransport()->send(request, limit);
     } catch (const client::HttpFailure& failure) {
         switch (failure.stage) {

@@ -41,6 +41,10 @@ nlohmann::json readJSONFile(const std::string& path) {
     return value;
 }
 
+std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
+    return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err) : nullptr;
+}
+
 void printResult(const app::Env& env, const nlohmann::json& value, const std::string& format) {
     output::Print(env.out, value, format);
 }

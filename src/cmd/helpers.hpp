@@ -1,7 +1,8 @@
 #pragma once
 // Steps the service commands share: build the run-time context, open the deadline, check the
-// site, read a JSON payload file, print the answer.
+// site, read a JSON payload file, show an upload's progress, print the answer.
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "app/env.hpp"
 #include "app/runtime.hpp"
 #include "client/api_client.hpp"
+#include "output/progress_line.hpp"
 
 namespace veltrane::cmd {
 
@@ -24,6 +26,10 @@ const std::string& requiredSite(const std::string& site);
 // The JSON object in a file: "read file %q: %w", "unmarshal json payload: %w". A file holding
 // null gives null.
 nlohmann::json readJSONFile(const std::string& path);
+
+// The progress line for an upload when the error stream is a terminal; nullptr otherwise. It is
+// wiped when it goes, so it must go before anything else is printed.
+std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
 // Prints value on the environment's output in the given format.
 void printResult(const app::Env& env, const nlohmann::json& value, const std::string& format);

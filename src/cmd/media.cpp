@@ -1,5 +1,6 @@
 #include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
+#include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
 #include "cmd/site_commands.hpp"
 #include "core/error.hpp"
@@ -43,7 +44,8 @@ void runMediaUpload(const MediaUploadOptions& options, app::Env& env) {
     if (!options.altText.empty()) fields["alt_text"] = options.altText;
     // The deadline covers reading the local file too.
     call.send([&](client::APIClient& client, client::Deadline deadline) {
-        return client.UploadFile(deadline, call.path("media"), options.path, fields, true);
+        const std::unique_ptr<output::ProgressLine> progress = uploadProgress(env);  // wiped before the answer prints
+        return client.UploadFile(deadline, call.path("media"), options.path, fields, true, progress.get());
     });
 }
 

@@ -153,6 +153,7 @@ struct Shared {
     std::deque<ScriptedAnswer> script;
     ScriptedAnswer fallback{404, "no scripted answer", {}, milliseconds{0}, ScriptedAnswer::Misbehave::None};
     std::vector<RecordedRequest> requests;
+    std::function<void(const RecordedRequest&)> headHook;
 
     ScriptedAnswer record(RecordedRequest request) {
         std::lock_guard lock(mutex);
@@ -463,6 +464,13 @@ private:
             }
         }
 
+        std::function<void(const RecordedRequest&)> hook;
+        {
+            std::lock_guard lock(shared_.mutex);
+            hook = shared_.headHook;
+        }
+        if (hook) hook(request);
+
         // The client waits for this before sending the body, unless it has already sent some.
         if (version == "HTTP/1.1" && (chunked || contentLength > 0) && buffer_.empty() &&
             hasToken(headers, "Expect", "100-continue")) {
@@ -693,6 +701,11 @@ int ScriptedServer::port() const { return state_->port; }
 void ScriptedServer::script(std::vector<ScriptedAnswer> answers) {
     std::lock_guard lock(state_->shared.mutex);
     state_->shared.script.assign(std::make_move_iterator(answers.begin()), std::make_move_iterator(answers.end()));
+}
+
+void ScriptedServer::onHead(std::function<void(const RecordedRequest&)> hook) {
+    std::lock_guard lock(state_->shared.mutex);
+    state_->shared.headHook = std::move(hook);
 }
 
 void ScriptedServer::fallback(ScriptedAnswer answer) {

@@ -4,6 +4,7 @@
 // answers, then examine every request as it arrived.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,10 @@ public:
 
     // Every request so far, in arrival order.
     std::vector<RecordedRequest> requests() const;
+
+    // Called with each request's head (no body yet) as soon as it has arrived, before the body is
+    // read, on the connection's thread; what the client sends meanwhile waits in the socket.
+    void onHead(std::function<void(const RecordedRequest&)> hook);
 
 private:
     struct State;
