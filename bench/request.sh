@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times "veltrane sites list" against the local dev service next to curl with the same headers,
-# and the peak memory of a 100 MB upload, and writes the figures into bench/README.md.
+# and the time and peak memory of 1 GiB uploads, and writes the figures into bench/README.md.
 # Usage: bench/request.sh [build-dir] [runs]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +18,13 @@ write_readme_section request <<MD
 
 Whole-process wall time of \`veltrane sites list\` against the local dev service (token in
 gnome-keyring's Secret Service on a private bus), next to \`curl\` fetching the same URL with the
-same Accept and Authorization headers, and peak resident memory (GNU time) of uploading a 100 MB
-file with \`veltrane media upload\` and with \`curl -F\`. Measured $(date -u +%Y-%m-%d) on $(nproc)
-cores, release build, with \`bench/request_bench.cpp\`.
+same Accept and Authorization headers; and wall time and peak resident memory (GNU time) of
+uploading a 1 GiB file with \`veltrane media upload\`, \`veltrane api request --file\` and
+\`curl -F\`. Measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build, with \`bench/request_bench.cpp\`.
 
 $table
 
-Target for the request: within 1.5x of curl. The upload reads the file from disk while the body
-is sent, so its peak memory does not grow with the file. Run \`bench/request.sh\` to measure again.
+Targets: the request within 1.3x of curl; an upload within 1.2x of curl's time and under 32 MiB
+of memory. Uploads read the file from disk while the body is sent, so their memory does not grow
+with the file. Run \`bench/request.sh\` to measure again.
 MD
