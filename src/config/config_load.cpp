@@ -14,6 +14,7 @@
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 #include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace veltrane::config {
 namespace {
@@ -31,6 +32,25 @@ std::optional<std::string> readFile(const std::string& path) {
         throw pathError("open", path, errno);
     }
     return readAll(fd.get(), path, kMaxFileSize);
+}
+
+// yaml-cpp 0.7 decodes the escapes \N and \_ of a quoted text as the lone bytes 0x85 and 0xA0
+// instead of the characters U+0085 and U+00A0; every other escape gives whole UTF-8 characters.
+// In a file of valid UTF-8 only these escapes leave such a lone byte, so it is put back as its
+// character.
+std::string mendEscapes(std::string text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const text::DecodedRune d = text::decodeRune(std::string_view(text).substr(i));
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (d.width == 1 && d.rune == text::kRuneError && (byte == 0x85 || byte == 0xA0)) {
+            text.insert(i, 1, '\xC2');
+            i += 2;
+            continue;
+        }
+        i += d.width;
+    }
+    return text;
 }
 
 // Collects the places where the file's shape does not fit, reported together.
@@ -105,7 +125,9 @@ private:
                 return std::nullopt;
             }
         }
-        return node.Scalar();
+        // Plain texts hold no escapes, and their bytes are kept as they are.
+        if (node.Tag() == "?") return node.Scalar();
+        return mendEscapes(node.Scalar());
     }
 
     std::optional<std::string> keyText(const YAML::Node& key) {

@@ -15,8 +15,11 @@ public:
 
     bool null() { return dom_.null(); }
     bool boolean(bool value) { return dom_.boolean(value); }
+    // The reader reports every integer written with a minus sign here, so a zero is "-0": as a
+    // double it keeps its sign.
     bool number_integer(json::number_integer_t value) {
-        return keepIntegers_ ? dom_.number_integer(value) : dom_.number_float(static_cast<double>(value), {});
+        if (keepIntegers_) return dom_.number_integer(value);
+        return dom_.number_float(value == 0 ? -0.0 : static_cast<double>(value), {});
     }
     bool number_unsigned(json::number_unsigned_t value) {
         return keepIntegers_ ? dom_.number_unsigned(value) : dom_.number_float(static_cast<double>(value), {});

@@ -60,7 +60,7 @@ Analysis analyze(const std::vector<char32_t>& r) {
     bool indicators = n >= 3 && ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
     bool special = false, lineBreaks = false;
     bool leadingSpace = false, leadingBreak = false, trailingSpace = false, trailingBreak = false;
-    bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false;
+    bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false, tabs = false;
     bool precededByWhitespace = true;
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t c = r[i];
@@ -80,7 +80,11 @@ Analysis analyze(const std::vector<char32_t>& r) {
         } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
             indicators = true;
         }
-        if (!isPrintable(c)) special = true;
+        if (c == '\t') {
+            tabs = true;
+        } else if (!isPrintable(c)) {
+            special = true;
+        }
         if (c == ' ') {
             if (i == 0) leadingSpace = true;
             if (i + 1 == n) trailingSpace = true;
@@ -107,15 +111,26 @@ Analysis analyze(const std::vector<char32_t>& r) {
     if (trailingSpace) a.blockAllowed = false;
     if (breakSpace) a.plainAllowed = a.singleQuotedAllowed = false;
     if (spaceBreak || special) a.plainAllowed = a.singleQuotedAllowed = a.blockAllowed = false;
+    // A literal block carries tabs as they are; the plain and single-quoted styles would not
+    // show them.
+    if (tabs) a.plainAllowed = a.singleQuotedAllowed = false;
     return a;
+}
+
+// Whether a multi-line text goes in a literal block. Double quotes, which always read back
+// exactly, are kept for the texts a block is not trusted with: line breaks only (a block of
+// nothing but empty lines, which the empty line ending a printed document would join) and a
+// list item that opens with a line break.
+bool literalFits(std::string_view text, const Analysis& a, YAMLRole role) {
+    if (role == YAMLRole::Key || !a.blockAllowed) return false;
+    if (text.find_first_not_of('\n') == std::string_view::npos) return false;
+    return !(role == YAMLRole::Item && text[0] == '\n');
 }
 
 Style chooseStyle(std::string_view text, const std::vector<char32_t>& r, YAMLRole role) {
     const Analysis a = analyze(r);
     if (text.find('\n') != std::string_view::npos) {
-        // A leading blank or break would need an indentation indicator; quote such texts.
-        const bool literal = role == YAMLRole::Value && a.blockAllowed && !isBlank(r[0]) && !isBreak(r[0]);
-        return literal ? Style::Literal : Style::DoubleQuoted;
+        return literalFits(text, a, role) ? Style::Literal : Style::DoubleQuoted;
     }
     // Texts that would read back as another type are double-quoted, the rest single-quoted
     // when plain would be misread; yaml.v3 makes the same split.
@@ -176,10 +191,19 @@ void appendSingleQuoted(std::string& out, std::string_view text) {
     out.push_back('\'');
 }
 
+// A reader takes the blanks that open the first line with content for indentation, and some
+// refuse a tab where they look for it; a block whose text starts with a blank or a line break,
+// or has a line starting with a tab, states its indentation instead.
+bool needsIndentIndicator(std::string_view text) {
+    return text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text.find("\n\t") != std::string_view::npos;
+}
+
 // Only LF ends a line here: U+2028 and U+2029 stay inside their line, since YAML 1.2 readers
-// take them as ordinary characters.
-void appendLiteral(std::string& out, std::string_view text, int indent) {
+// take them as ordinary characters. The indentation indicator counts from column, the column of
+// the key or dash that holds the block.
+void appendLiteral(std::string& out, std::string_view text, int indent, int column) {
     out.push_back('|');
+    if (needsIndentIndicator(text)) out.push_back(static_cast<char>('0' + indent - column));
     if (text.back() != '\n') {
         out.push_back('-');
     } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
@@ -202,7 +226,7 @@ void appendLiteral(std::string& out, std::string_view text, int indent) {
 
 }  // namespace
 
-bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent) {
+bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent, int column) {
     if (!isValidUTF8(text)) {
         // YAML texts are Unicode; other bytes travel as binary data.
         out += "!!binary ";
@@ -214,7 +238,7 @@ bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int 
         case Style::Plain: out.append(text); break;
         case Style::SingleQuoted: appendSingleQuoted(out, text); break;
         case Style::DoubleQuoted: appendDoubleQuoted(out, r); break;
-        case Style::Literal: appendLiteral(out, text, blockIndent); return true;
+        case Style::Literal: appendLiteral(out, text, blockIndent, column); return true;
     }
     return false;
 }

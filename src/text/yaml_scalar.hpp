@@ -8,12 +8,14 @@
 namespace veltrane::text {
 
 enum class YAMLRole {
-    Value,
-    Key,  // a simple key: never a literal block
+    Value,  // alone in the document or after "key:"
+    Item,   // after "- "
+    Key,    // a simple key: never a literal block
 };
 
-// Appends text as a scalar. A literal block puts its lines at blockIndent and ends the line
-// itself; the return value says whether it did. Every other style stays on the current line.
-bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent);
+// Appends text as a scalar. A literal block puts its lines at blockIndent, column being that of
+// the key or dash before it (0 in the document), and ends the line itself; the return value
+// says whether it did. Every other style stays on the current line.
+bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent, int column);
 
 }  // namespace veltrane::text

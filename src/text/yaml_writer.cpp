@@ -56,7 +56,8 @@ public:
         const int blockIndent = place == Place::Document ? kIndent
                                 : place == Place::MapValue ? indentUnder(column)
                                                            : column + 2;
-        if (!scalar(value, blockIndent)) out.push_back('\n');
+        const YAMLRole role = place == Place::SequenceItem ? YAMLRole::Item : YAMLRole::Value;
+        if (!scalar(value, role, blockIndent, column)) out.push_back('\n');
     }
 
 private:
@@ -69,7 +70,7 @@ private:
         for (const auto& entry : entries) {
             if (!sameLine) out.append(static_cast<std::size_t>(indent), ' ');
             sameLine = false;
-            appendYAMLText(out, entry.key(), YAMLRole::Key, 0);
+            appendYAMLText(out, entry.key(), YAMLRole::Key, 0, 0);
             out.push_back(':');
             node(entry.value(), Place::MapValue, indent);
         }
@@ -85,7 +86,7 @@ private:
     }
 
     // Returns whether the scalar ended the line itself.
-    bool scalar(const json& value, int blockIndent) {
+    bool scalar(const json& value, YAMLRole role, int blockIndent, int column) {
         switch (value.type()) {
             case json::value_t::null: out += "null"; return false;
             case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return false;
@@ -96,7 +97,7 @@ private:
                 out += numberText(value.get<double>());
                 return false;
             case json::value_t::string:
-                return appendYAMLText(out, value.get_ref<const std::string&>(), YAMLRole::Value, blockIndent);
+                return appendYAMLText(out, value.get_ref<const std::string&>(), role, blockIndent, column);
             case json::value_t::object: out += "{}"; return false;
             case json::value_t::array: out += "[]"; return false;
             case json::value_t::binary:

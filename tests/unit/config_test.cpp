@@ -216,6 +216,63 @@ TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
     EXPECT_LT(file.find("    env2:"), file.find("    env10:"));
 }
 
+// Every escape of a double-quoted text reads as its UTF-8 character, as profile name, base URL
+// and current profile, and what Save writes of it reads back the same.
+TEST_F(ConfigFile, DoubleQuotedEscapesRoundTrip) {
+    const struct {
+        std::string scalar;
+        std::string text;
+    } cases[] = {
+        {R"("\0")", std::string("\0", 1)},
+        {R"("\a\b\t\n\v\f\r\e")", "\a\b\t\n\v\f\r\x1b"},
+        {"\"\\\t\"", "\t"},  // a backslash before a real tab
+        {R"("\ \"\/\\")", " \"/\\"},
+        {R"("\N")", "\u0085"},
+        {R"("\_")", "\u00a0"},
+        {R"("\L\P")", "\u2028\u2029"},
+        {R"("\x41\xe9\x85")", "A\u00e9\u0085"},
+        {R"("\u00e9\u4e16\u00A0")", "\u00e9\u4e16\u00a0"},
+        {R"("\U0001F600")", "\U0001F600"},
+        {R"("\u00e9\N\_\N\u00a0x\_")", "\u00e9\u0085\u00a0\u0085\u00a0x\u00a0"},
+        // Other styles have no escapes.
+        {R"('\N')", "\\N"},
+        {R"(a\_b)", "a\\_b"},
+    };
+    for (const auto& c : cases) {
+        writeConfig("current_profile: " + c.scalar + "\nprofiles:\n    " + c.scalar + ":\n        base_url: " +
+                    c.scalar + "\n");
+        for (int pass = 0; pass < 2; ++pass) {  // as written by hand, then as Save writes it
+            const Config config = Load(path);
+            EXPECT_EQ(config.CurrentProfile, c.text) << c.scalar << " pass " << pass;
+            ASSERT_EQ(config.Profiles.count(c.text), 1u) << c.scalar << " pass " << pass;
+            EXPECT_EQ(config.Profiles.at(c.text).BaseURL, c.text) << c.scalar << " pass " << pass;
+            Save(path, config);
+        }
+    }
+}
+
+TEST_F(ConfigFile, MultiLineBaseURLsAreLiteralBlocks) {
+    Config config = defaultConfig();
+    config.Profiles["a"] = Profile{" 0\n"};
+    config.Profiles["b"] = Profile{"x\n\ty"};
+    Save(path, config);
+    EXPECT_EQ(readFile(path),
+              "current_profile: dev\n"
+              "profiles:\n"
+              "    a:\n"
+              "        base_url: |4\n"
+              "             0\n"
+              "    b:\n"
+              "        base_url: |4-\n"
+              "            x\n"
+              "            \ty\n"
+              "    dev:\n"
+              "        base_url: http://localhost:8000\n");
+    const Config loaded = Load(path);
+    EXPECT_EQ(loaded.Profiles.at("a").BaseURL, " 0\n");
+    EXPECT_EQ(loaded.Profiles.at("b").BaseURL, "x\n\ty");
+}
+
 TEST_F(ConfigFile, SaveKeepsModeAndLink) {
     Save(path, defaultConfig());
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);

@@ -94,6 +94,28 @@ TEST(Print, Examples) {
     for (const auto& c : cases) EXPECT_EQ(renderJSON(c.json, c.format), c.expected) << c.json << " as " << c.format;
 }
 
+// An answer's -0 is the double -0.0, like -0.0 and -0e0, and every view keeps its sign.
+TEST(Print, NegativeZeroKeepsItsSign) {
+    const struct {
+        std::string json, table, indented, yaml;
+    } cases[] = {
+        {"-0", "-0\n", "-0\n", "-0\n\n"},
+        {"[-0, 0, -0.0, -0e0]", "[1]\n-0\n\n[2]\n0\n\n[3]\n-0\n\n[4]\n-0\n\n", "[\n  -0,\n  0,\n  -0,\n  -0\n]\n",
+         "- -0\n- 0\n- -0\n- -0\n\n"},
+        {R"({"k": -0, "l": [-0], "m": {"p": -0}})",
+         "k                        -0\nl                        [-0]\nm                        map[p:-0]\n",
+         "{\n  \"k\": -0,\n  \"l\": [\n    -0\n  ],\n  \"m\": {\n    \"p\": -0\n  }\n}\n",
+         "k: -0\nl:\n    - -0\nm:\n    p: -0\n\n"},
+        {R"([{"k": -0}, [-0]])", "[1]\nk                        -0\n\n[2]\n[-0]\n\n",
+         "[\n  {\n    \"k\": -0\n  },\n  [\n    -0\n  ]\n]\n", "- k: -0\n- - -0\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(renderJSON(c.json, "table"), c.table) << c.json;
+        EXPECT_EQ(renderJSON(c.json, "json"), c.indented) << c.json;
+        EXPECT_EQ(renderJSON(c.json, "yaml"), c.yaml) << c.json;
+    }
+}
+
 TEST(Print, UnknownFormatsPrintNothing) {
     for (const std::string format : {"xml", "", " json", "json ", "tables"}) {
         std::ostringstream out;

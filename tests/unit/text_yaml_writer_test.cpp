@@ -178,12 +178,10 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
         {R"(["a\nb", "c\n"])"_json, "- |-\n  a\n  b\n- |\n  c\n"},
         {R"({"x":["a\nb"]})"_json, "x:\n    - |-\n      a\n      b\n"},
         {R"({"x":[{"k":"a\nb"}]})"_json, "x:\n    - k: |-\n        a\n        b\n"},
+        {"a\tb\nc", "|-\n    a\tb\n    c\n"},
         // Texts a literal block cannot carry.
-        {"\na", "\"\\na\"\n"},
-        {" a\nb", "\" a\\nb\"\n"},
         {"a \nb", "\"a \\nb\"\n"},
         {"a\nb ", "\"a\\nb \"\n"},
-        {"a\tb\nc", "\"a\\tb\\nc\"\n"},
         {"a\r\nb", "\"a\\r\\nb\"\n"},
         {"\n", "\"\\n\"\n"},
     };
@@ -269,6 +267,7 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         "|", ">", "%x", "@x", "`x`", "'", "''", "it's", "\"", "say \"hi\"", "back\\slash",
         "a\nb", "a\nb\n", "a\nb\n\n", "a\n\nb", "\n", "\n\n", "\na", "a\n", " a\nb", "a \nb", "a\n b", "a\nb ",
         "a\n\tb", "a\r\nb", "\r", "line\n  indented\n\nlast\n", "#x\n- y\n: z\n---\n...",
+        " 1\n", " 0\n", "\t\n", "\t", "\ta\n\n", "a\t\n\tb\n", "  \n a", "\n a", "\n\t\n", "\n\na\n\n", "\ta\nb ",
         std::string("\0", 1), "\x01\x02\x1f", "\x7f", "\x1b[1m", "\a\b\v\f",
         "caf\u00e9", "\u4e16\u754c", "\u00a0nbsp\u00a0", "\u00ad", "\u0080\u009f", "\ufeffbom", "\ufffd", "\uffff",
         "a\u2028b", "\u2029", "a \u2028b", "a\u2028 b", "x\u2028y\nz\u2029", "\U0001F600", "smile \U0001F600\n",
@@ -283,6 +282,32 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         EXPECT_EQ(fromYAML(YAML::Load(yaml)), doc) << yaml;
         const std::string alone = toYAML(text);
         EXPECT_EQ(textOf(YAML::Load(alone)), text) << alone;
+    }
+}
+
+// A block whose first line starts with a blank, whose text starts with a line break, or that
+// has a line starting with a tab states its indentation, counted from the key or dash.
+TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
+    const Case cases[] = {
+        {" 1\n", "|4\n     1\n"},
+        {"\t\n", "|4\n    \t\n"},
+        {"a\n\tb", "|4-\n    a\n    \tb\n"},
+        {"\na", "|4-\n\n    a\n"},
+        {"\n\n  a\n\n", "|4+\n\n\n      a\n\n"},
+        {R"({"k":" 0\n","z":1})"_json, "k: |4\n     0\nz: 1\n"},
+        {R"({"x":{"k":"\ta\n"}})"_json, "x:\n    k: |4\n        \ta\n"},
+        {R"([" 1\n","\tb\n\n"])"_json, "- |2\n   1\n- |2+\n  \tb\n\n"},
+        {R"({"x":[" a\nb"]})"_json, "x:\n    - |2-\n       a\n      b\n"},
+        {R"([{"k":" a\nb"},[["\n\tc"]]])"_json, "- k: |2-\n     a\n    b\n- - - \"\\n\\tc\"\n"},
+        // Double quotes, which always read back: line breaks only, and list items opening with one.
+        {"\n\n", "\"\\n\\n\"\n"},
+        {R"({"k":"\n"})"_json, "k: \"\\n\"\n"},
+        {R"(["\na"])"_json, "- \"\\na\"\n"},
+        {R"({"x":["\n a\n"]})"_json, "x:\n    - \"\\n a\\n\"\n"},
+    };
+    for (const Case& c : cases) {
+        expectYAML(c);
+        EXPECT_EQ(fromYAML(YAML::Load(c.expected)), c.value) << c.expected;
     }
 }
 
