@@ -82,6 +82,12 @@ Target: all five within 1.3x of the floor. The 33 groups under \`api\` and their
 built only when a command line reaches them (the last row builds \`api\`, its groups and the nine
 operations of \`posts\`).
 
+Since the C++ runtime and yaml-cpp are linked into the program, the floor no longer loads and
+relocates libstdc++ (2.07 million instructions and 5.4 ms before, against 0.25 million and about
+3.4 ms now), and every command got about 2 ms faster. What veltrane adds on top stayed the same,
+but it is now measured against a much smaller floor: the last row is above 1.3x, and getting it
+back under needs a cheaper command tree (fewer allocations while \`api\` builds its groups).
+
 The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
 $(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms.
 
