@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and makes its .deb, and checks that the program,
 # the completion files and the manual land where the shells and users look for them.
-# Usage: check_install.sh BUILD_DIR
+# Usage: check_install.sh BUILD_DIR CARRIES_RUNTIME (1 when yaml-cpp and the C++ runtime are
+# linked into the program, 0 when they are shared libraries)
 set -euo pipefail
 build=$1
+carries_runtime=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,8 +26,11 @@ cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/pre
 deb=$(ls "$work"/deb/veltrane_*.deb)
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: veltrane$' <<<"$info" || fail "package name"
-# yaml-cpp and the C++ runtime are linked into the program, so the package needs neither.
-grep -Eq '^ Depends: .*(libyaml-cpp|libstdc)' <<<"$info" && fail "Depends names a library the program carries: $info"
+if [[ $carries_runtime == 1 ]]; then
+  grep -Eq '^ Depends: .*(libyaml-cpp|libstdc)' <<<"$info" && fail "Depends names a library the program carries: $info"
+else
+  grep -Eq '^ Depends: .*libyaml-cpp' <<<"$info" || fail "Depends lacks the YAML library: $info"
+fi
 grep -Eq '^ Depends: .*libcurl4' <<<"$info" || fail "Depends lacks libcurl4: $info"
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/bin/veltrane ./usr/share/bash-completion/completions/veltrane ./usr/share/zsh/vendor-completions/_veltrane \
