@@ -47,23 +47,21 @@ bool byGroupThenCommand(const BuiltInOperation& a, const BuiltInOperation& b) {
 
 }  // namespace
 
-void addGeneratedGroupCommands(cli::Command& api, app::Env& env, std::span<const BuiltInOperation> rows) {
-    std::vector<BuiltInOperation> sorted;
-    if (!std::is_sorted(rows.begin(), rows.end(), byGroupThenCommand)) {
-        sorted.assign(rows.begin(), rows.end());
-        std::stable_sort(sorted.begin(), sorted.end(), byGroupThenCommand);
-        rows = sorted;
+void addGeneratedGroupCommands(cli::Command& api, app::Env& env, std::vector<BuiltInOperation> rows) {
+    // The rows, sorted, shared by the groups' builders; the texts they view outlive the tree (the
+    // built-in ones are static).
+    auto all = std::make_shared<std::vector<BuiltInOperation>>(std::move(rows));
+    if (!std::is_sorted(all->begin(), all->end(), byGroupThenCommand)) {
+        std::stable_sort(all->begin(), all->end(), byGroupThenCommand);
     }
-    for (auto first = rows.begin(); first != rows.end();) {
-        const auto last = std::find_if(first, rows.end(), [&](const BuiltInOperation& row) { return row.group != first->group; });
-        const std::size_t count = static_cast<std::size_t>(last - first);
-        auto group = std::make_unique<cli::Command>(std::string(first->group),
-                                                    "OpenAPI group command (" + std::to_string(count) + " operations)");
-        // The views are copied out of rows, which may be the sorted copy above; the texts they view
-        // outlive the tree (the built-in ones are static).
+    for (std::size_t first = 0; first < all->size();) {
+        std::size_t last = first;
+        while (last < all->size() && (*all)[last].group == (*all)[first].group) ++last;
+        auto group = std::make_unique<cli::Command>(std::string((*all)[first].group),
+                                                    "OpenAPI group command (" + std::to_string(last - first) + " operations)");
         group->addCommandsLater(
-            [&env, operations = std::vector<BuiltInOperation>(first, last)](cli::Command& self) {
-                for (const BuiltInOperation& row : operations) self.addCommand(newOperationCmd(env, row));
+            [&env, all, first, last](cli::Command& self) {
+                for (std::size_t i = first; i < last; ++i) self.addCommand(newOperationCmd(env, (*all)[i]));
             },
             true);
         api.addCommand(std::move(group));
