@@ -118,10 +118,8 @@ TEST_F(UploadStreaming, AFileThatChangesSizeOnTheWayEndsTheUpload) {
 TEST_F(UploadStreaming, SourcesThatAreNotRegularFilesAreReadFirst) {
     server.fallback(Answer{201, R"({"id": "m3"})"});
     // A process substitution: a pipe whose length nobody knows until it ends.
-    auto e = session.env();
-    for (const auto& [name, value] : env) e[name] = value;
-    const ProcessResult r = runProgram(
-        "/bin/bash", {"-c", "exec \"$0\" media upload --site blog --path <(printf 'from a pipe')", veltraneBinary()}, e);
+    const ProcessResult r = session.run(
+        "/bin/bash", {"-c", "exec \"$0\" media upload --site blog --path <(printf 'from a pipe')", veltraneBinary()}, env);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "id                       m3\n");
     const RecordedRequest request = server.requests().back();
