@@ -2,6 +2,7 @@
 // fetching the same URL with the same headers, and the wall time and peak memory of uploading a
 // 1 GiB file with "veltrane media upload", "veltrane api request --file" and "curl -F". The token lives in gnome-keyring's Secret Service
 // on a private bus, the fastest of the real stores. Prints a Markdown table.
+// Usage: request_bench [runs] [requests-only]; the second word leaves out the uploads.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,7 @@ std::string uploadedId(const std::string& answer) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+    const bool requestsOnly = argc > 2 && std::string(argv[2]) == "requests-only";
     const std::string veltrane = VELTRANE_BINARY_FOR_BENCH;
     PeerSession session;
     session.startBus();
@@ -100,6 +102,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    const double curlMedian = medianMillis(timed.back().samples);
+    std::printf("| run | median of %d | vs curl |\n|---|---|---|\n", runs);
+    for (const Timed& t : timed) {
+        const double median = medianMillis(t.samples);
+        std::printf("| %s | %.2f ms | %.2fx |\n", t.label.c_str(), median, median / curlMedian);
+    }
+    if (requestsOnly) return 0;
+
     // A 1 GiB upload three ways, each three times; the service forgets each file again at once.
     const std::string big = session.home() + "/big.bin";
     {
@@ -132,12 +142,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double curlMedian = medianMillis(timed.back().samples);
-    std::printf("| run | median of %d | vs curl |\n|---|---|---|\n", runs);
-    for (const Timed& t : timed) {
-        const double median = medianMillis(t.samples);
-        std::printf("| %s | %.2f ms | %.2fx |\n", t.label.c_str(), median, median / curlMedian);
-    }
     const double curlUpload = medianMillis(uploads.back().seconds);
     std::printf("\n| upload of a 1 GiB file | median of 3 | vs curl | peak memory |\n|---|---|---|---|\n");
     for (const Upload& u : uploads) {
