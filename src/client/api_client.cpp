@@ -4,6 +4,7 @@
 
 #include "text/json_parse.hpp"
 #include "text/json_writer.hpp"
+#include "text/header_value.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 
@@ -103,6 +104,8 @@ std::chrono::milliseconds APIClient::exchangeTime(Deadline deadline, const std::
 void APIClient::addAuthorization(HttpRequest& request, bool requireAuth) const {
     if (!requireAuth) return;
     if (token_.empty()) throw Error("no token found; run `veltrane auth login`");
+    // Sign-in never stores such a token; one put in the store by other means is not sent.
+    if (!text::fitsHeaderLine(token_)) throw Error("the stored token holds a line break or NUL byte; run `veltrane auth login`");
     request.headers.emplace_back("Authorization", "Bearer " + token_);
 }
 

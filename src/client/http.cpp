@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "text/header_value.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::client {
@@ -35,7 +36,7 @@ std::string invalidPart(const HttpRequest& request) {
     if (!isHTTPToken(request.method)) return "net/http: invalid method " + text::quote(request.method);
     for (const auto& [name, value] : request.headers) {
         if (!isHTTPToken(name)) return "net/http: invalid header field name " + text::quote(name);
-        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        if (!text::fitsHeaderLine(value)) {
             return "net/http: invalid header field value for " + text::quote(name);
         }
     }

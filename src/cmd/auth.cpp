@@ -8,6 +8,7 @@
 #include "config/config.hpp"
 #include "core/error.hpp"
 #include "keyring/token_store.hpp"
+#include "text/header_value.hpp"
 #include "text/inline_format.hpp"
 #include "text/json_parse.hpp"
 #include "text/quote.hpp"
@@ -47,7 +48,9 @@ void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     const nlohmann::json answer = requestLogin(runtime, options.username, options.password);
     const auto token = answer.find("access_token");
     if (token == answer.end()) throw Error("access_token missing in response");
-    if (!token->is_string() || token->get_ref<const std::string&>().empty()) {
+    // A token that could not stand in a header line would add lines of its own to every request.
+    if (!token->is_string() || token->get_ref<const std::string&>().empty() ||
+        !text::fitsHeaderLine(token->get_ref<const std::string&>())) {
         throw Error("access_token in response is invalid");
     }
     keyring::SaveToken(env.openTokenStore, runtime.ProfileName, token->get<std::string>());

@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "keyring/token_store.hpp"
 #include "text/json_parse.hpp"
+#include "text/header_value.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 
@@ -70,6 +71,11 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
         if (token.empty()) {
             throw Error("no token found for profile " + text::quote(runtime.ProfileName) +
                         "; run `veltrane auth login --profile " + runtime.ProfileName + "`");
+        }
+        // Sign-in never stores such a token; one put in the store by other means is not sent.
+        if (!text::fitsHeaderLine(token)) {
+            throw Error("the token stored for profile " + text::quote(runtime.ProfileName) +
+                        " holds a line break or NUL byte; run `veltrane auth login --profile " + runtime.ProfileName + "`");
         }
         headers["Authorization"] = "Bearer " + token;
     }

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error.hpp"
@@ -25,6 +27,40 @@ std::vector<char*> pointers(std::vector<std::string>& items) {
     for (std::string& s : items) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
+}
+
+// Calls visit with each absolute directory of a PATH value, in order, until it returns true.
+template <typename Visit>
+void forEachAbsoluteDirectory(std::string_view path, Visit visit) {
+    while (true) {
+        const std::size_t colon = path.find(':');
+        const std::string_view dir = path.substr(0, colon);
+        if (!dir.empty() && dir[0] == '/' && visit(dir)) return;
+        if (colon == std::string_view::npos) return;
+        path.remove_prefix(colon + 1);
+    }
+}
+
+// environment (this process's when empty) with the relative entries of PATH left out.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& environment) {
+    std::vector<std::string> env;
+    if (environment.empty()) {
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    } else {
+        env = environment;
+    }
+    constexpr std::string_view kPath = "PATH=";
+    for (std::string& entry : env) {
+        if (entry.compare(0, kPath.size(), kPath) != 0) continue;
+        std::string kept;
+        forEachAbsoluteDirectory(std::string_view(entry).substr(kPath.size()), [&](std::string_view dir) {
+            if (!kept.empty()) kept.push_back(':');
+            kept.append(dir);
+            return false;
+        });
+        entry = std::string(kPath) + kept;
+    }
+    return env;
 }
 
 // Writes input to in while collecting what out delivers, until both are done; each end is
@@ -67,6 +103,22 @@ private:
 
 }  // namespace
 
+std::optional<std::string> findProgram(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::optional<std::string> found;
+    forEachAbsoluteDirectory(path, [&](std::string_view dir) {
+        std::string candidate = std::string(dir) + "/" + std::string(name);
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(candidate.c_str(), X_OK) != 0) {
+            return false;
+        }
+        found = std::move(candidate);
+        return true;
+    });
+    return found;
+}
+
 bool ChildResult::succeeded() const { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
 
 std::string ChildResult::failure() const {
@@ -76,8 +128,7 @@ std::string ChildResult::failure() const {
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment, std::string_view input, ChildOutput output,
-                     bool searchPath) {
+                     const std::vector<std::string>& environment, std::string_view input, ChildOutput output) {
     int inPipe[2], outPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0) throw Error("pipe: " + errnoText(errno));
     UniqueFd inRead(inPipe[0]), inWrite(inPipe[1]);
@@ -96,14 +147,12 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = environment;
+    std::vector<std::string> env = childEnvironment(environment);
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
-    char** envp = environment.empty() ? environ : envPointers.data();
 
     pid_t pid;
-    const int spawned = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envp)
-                                   : posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envp);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw pathError("fork/exec", program, spawned);
     inRead.reset();

@@ -1,5 +1,6 @@
 #pragma once
 // Running another program directly (never through a shell) and waiting for it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,16 @@ struct ChildResult {
     std::string failure() const;
 };
 
-// Runs program (a path, or a name looked up on PATH when searchPath is set) with args and the
-// given environment (this process's when empty), feeding input to its standard input and then
-// closing it. Throws Error when the program cannot be started.
+// The executable file named name in the first absolute directory of PATH that holds one.
+// Relative entries (and empty ones, which mean the current directory) are passed over: they
+// would run whatever sits in the directory the user happens to be in.
+std::optional<std::string> findProgram(std::string_view name);
+
+// Runs program (a path) with args and the given environment (this process's when empty),
+// feeding input to its standard input and then closing it. The child's PATH keeps only the
+// absolute entries, for the programs it runs in turn. Throws Error when the program cannot be
+// started.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment, std::string_view input, ChildOutput output,
-                     bool searchPath = false);
+                     const std::vector<std::string>& environment, std::string_view input, ChildOutput output);
 
 }  // namespace veltrane

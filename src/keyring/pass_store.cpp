@@ -1,7 +1,6 @@
 #include "keyring/pass_store.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -69,26 +68,6 @@ private:
 };
 
 }  // namespace
-
-std::optional<std::string> findPass() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string_view rest = path;
-    while (true) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        // Only absolute directories: a relative one would run whatever sits in the current directory.
-        if (!dir.empty() && dir[0] == '/') {
-            const std::string candidate = std::string(dir) + "/pass";
-            struct stat info {};
-            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-                return candidate;
-            }
-        }
-        if (colon == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(colon + 1);
-    }
-}
 
 std::string passStoreDir() {
     const char* fromEnvironment = std::getenv("PASSWORD_STORE_DIR");

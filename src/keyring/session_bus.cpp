@@ -49,12 +49,14 @@ void stopDaemonOnExit(pid_t pid) {
 
 // Runs dbus-launch and returns its combined output.
 std::optional<std::string> runDbusLaunch() {
+    const std::optional<std::string> program = findProgram("dbus-launch");
+    if (!program) return std::nullopt;  // not installed
     try {
-        ChildResult result = runChild("dbus-launch", {}, {}, {}, ChildOutput::CaptureCombined, true);
+        ChildResult result = runChild(*program, {}, {}, {}, ChildOutput::CaptureCombined);
         if (!result.succeeded()) return std::nullopt;
         return std::move(result.output);
     } catch (const Error&) {
-        return std::nullopt;  // not installed
+        return std::nullopt;
     }
 }
 

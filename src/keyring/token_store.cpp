@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/subprocess.hpp"
 #include "keyring/kwallet.hpp"
 #include "keyring/pass_store.hpp"
 #include "keyring/record.hpp"
@@ -47,7 +48,7 @@ std::unique_ptr<Store> openStore() {
             }
         }
     }
-    if (std::optional<std::string> pass = findPass()) return openPass(std::move(*pass));
+    if (std::optional<std::string> pass = findProgram("pass")) return openPass(std::move(*pass));
     return std::make_unique<NoStore>();
 }
 

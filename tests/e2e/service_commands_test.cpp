@@ -49,6 +49,11 @@ TEST_F(ServiceCommands, LoginFailures) {
         {Answer{200, R"({"token": "x"})"}, "access_token missing in response"},
         {Answer{200, R"({"access_token": ""})"}, "access_token in response is invalid"},
         {Answer{200, R"({"access_token": 42})"}, "access_token in response is invalid"},
+        // A token that would add header lines of its own to every later request.
+        {Answer{200, R"({"access_token": "tok\r\nX-Injected: yes"})"}, "access_token in response is invalid"},
+        {Answer{200, R"({"access_token": "tok\nX-Injected: yes"})"}, "access_token in response is invalid"},
+        {Answer{200, R"({"access_token": "tok\r"})"}, "access_token in response is invalid"},
+        {Answer{200, R"({"access_token": "tok\u0000"})"}, "access_token in response is invalid"},
     };
     for (const auto& c : cases) {
         server.script({c.answer});
@@ -72,6 +77,25 @@ TEST_F(ServiceCommands, WithoutATokenNothingIsSent) {
          {std::vector<std::string>{"auth", "whoami"}, {"sites", "list"}, {"posts", "delete", "1", "--site", "b"},
           {"media", "upload", "--site", "b", "--path", file}}) {
         expectError(args, "no token found; run `veltrane auth login`");
+    }
+    EXPECT_EQ(requestCount(), 0u);
+}
+
+TEST_F(ServiceCommands, AStoredTokenThatWouldSplitAHeaderIsNeverSent) {
+    const std::string file = session.home() + "/cat.png";
+    writeFile(file, "png");
+    const std::string stored = "the stored token holds a line break or NUL byte; run `veltrane auth login`";
+    const std::string storedForDev =
+        "the token stored for profile \"dev\" holds a line break or NUL byte; run `veltrane auth login --profile dev`";
+    for (const std::string& token : {std::string("tok\r\nX-Injected: yes"), std::string("tok\n"), std::string("\rtok")}) {
+        saveToken("dev", token);
+        expectError({"auth", "whoami"}, stored);
+        expectError({"sites", "list"}, stored);
+        expectError({"media", "upload", "--site", "b", "--path", file}, stored);
+        expectError({"api", "request", "--path", "/sites/"}, storedForDev);
+        expectError({"api", "sites", "get-sites"}, storedForDev);
+        expectOut({"doctor"}, "config_path: " + configPath() + "\ncurrent_profile: dev\nbase_url: " + server.baseURL() +
+                                  "\nhas_token: yes\n");
     }
     EXPECT_EQ(requestCount(), 0u);
 }

@@ -346,5 +346,31 @@ TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
     expectLoad(session, "dev", "t", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
 }
 
+// A directory named on PATH relative to where the program runs, full of programs that leave a
+// mark: none of them may run, whether the store looks for a program or pass runs one in turn.
+TEST(TokenStore, ProgramsOnRelativePathEntriesNeverRun) {
+    PeerSession session;
+    session.initPass();
+    const std::string trap = session.home() + "/trap";
+    std::filesystem::create_directories(trap);
+    const std::string mark = session.home() + "/ran";
+    for (const char* name : {"dbus-launch", "pass", "gpg", "gpg2", "mkdir", "cat", "tree", "getopt", "dirname"}) {
+        writeFile(trap + "/" + name, "#!/bin/sh\necho " + std::string(name) + " >> '" + mark + "'\nexit 1\n");
+        std::filesystem::permissions(trap + "/" + name, std::filesystem::perms::owner_all);
+    }
+    const std::string relativeTrap = std::filesystem::relative(trap, std::filesystem::current_path()).string();
+    ASSERT_NE(relativeTrap[0], '/');
+
+    // Nothing on the absolute entries: no bus is launched and no pass is found.
+    expectError(session, {"load", "dev"}, "load token from keyring: " + kNoStore,
+                {{"PATH", relativeTrap + ":/nonexistent"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    // pass on an absolute entry after the relative one, and the programs pass itself runs.
+    const std::map<std::string, std::string> env = {{"PATH", relativeTrap + ":/usr/bin:/bin"},
+                                                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    expectOk(session, {"save", "dev", "t"}, env);
+    expectLoad(session, "dev", "t", env);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << readFile(mark);
+}
+
 }  // namespace
 }  // namespace veltrane::testing
