@@ -65,8 +65,13 @@ std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::strin
     return replies;
 }
 
+bool isErrorReply(const Message& reply) {
+    const sd_bus_error* e = sdBus().message_get_error(reply.get());
+    return e != nullptr && e->name != nullptr;
+}
+
 void checkReply(const Message& reply) {
-    if (const sd_bus_error* e = sdBus().message_get_error(reply.get()); e != nullptr && e->name != nullptr) throwBusError(e);
+    if (isErrorReply(reply)) throwBusError(sdBus().message_get_error(reply.get()));
 }
 
 void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what) {

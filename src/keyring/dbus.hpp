@@ -76,6 +76,8 @@ Message sendCall(sd_bus* bus, Message& call, std::string_view what);
 // Sends every call before waiting for any reply, so that together they cost one round trip,
 // and returns the replies in the order of the calls. A reply may be an error: see checkReply.
 std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what);
+// Whether reply is an error.
+bool isErrorReply(const Message& reply);
 // Throws Error for an error reply, with the words sendCall would have used.
 void checkReply(const Message& reply);
 // Dispatches the bus's messages, waiting as long as it takes, until done() holds.

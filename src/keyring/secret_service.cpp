@@ -108,7 +108,7 @@ std::optional<std::string> followPrompt(sd_bus* bus, const std::string& path) {
 
 class SecretService : public Store {
 public:
-    explicit SecretService(sd_bus* bus) : bus_(bus) { open(); }
+    SecretService(sd_bus* bus, const std::string& key) : bus_(bus) { open(key); }
 
     // Every operation runs on a store opened for it alone, so what opening found still holds.
     std::optional<std::string> load(const std::string& key) override {
@@ -166,10 +166,13 @@ public:
     }
 
 private:
-    // A session, and the collection of our entries when it exists; both asked for at once.
-    void open() {
+    // A session, the collection of our entries when it exists, and the items that hold key: all
+    // asked for at once. The search covers every collection (the one of ours is not known yet),
+    // so only the items inside ours count.
+    void open(const std::string& key) {
         Message calls[] = {newCall(bus_, kBusName, kServicePath, kServiceInterface, "OpenSession"),
-                           propertyCall(bus_, kBusName, kServicePath, kServiceInterface, "Collections")};
+                           propertyCall(bus_, kBusName, kServicePath, kServiceInterface, "Collections"),
+                           searchCall(kServicePath, kServiceInterface, key)};
         check(sdBus().message_append(calls[0].get(), "sv", "plain", "s", ""), "OpenSession");
         std::vector<Message> replies = sendCalls(bus_, calls, "OpenSession");
         checkReply(replies[0]);
@@ -187,16 +190,43 @@ private:
                 break;
             }
         }
+
+        if (collection_ && !isErrorReply(replies[2])) {
+            try {
+                found_ = Found{key, itemsInCollection(replies[2].get())};
+            } catch (const Error&) {
+                // A service that cannot search this way is asked again inside the collection.
+            }
+        }
+    }
+
+    // The items of a service-wide search (unlocked, then locked) that lie in our collection.
+    std::vector<std::string> itemsInCollection(sd_bus_message* reply) const {
+        std::vector<std::string> items = readObjectPaths(reply, "SearchItems");
+        for (std::string& item : readObjectPaths(reply, "SearchItems")) items.push_back(std::move(item));
+        const std::string inCollection = *collection_ + "/";
+        std::erase_if(items, [&](const std::string& item) { return item.compare(0, inCollection.size(), inCollection) != 0; });
+        return items;
     }
 
     std::optional<std::string> findItem(const std::string& key) {
         if (!collection_) return std::nullopt;
-        Message call = newCall(bus_, kBusName, collection_->c_str(), kCollectionInterface, "SearchItems");
-        check(sdBus().message_append(call.get(), "a{ss}", 1, "profile", key.c_str()), "SearchItems");
-        Message reply = sendCall(bus_, call, "SearchItems");
-        std::vector<std::string> items = readObjectPaths(reply.get(), "SearchItems");
+        std::vector<std::string> items;
+        if (found_ && found_->key == key) {
+            items = found_->items;
+        } else {
+            Message call = searchCall(collection_->c_str(), kCollectionInterface, key);
+            Message reply = sendCall(bus_, call, "SearchItems");
+            items = readObjectPaths(reply.get(), "SearchItems");
+        }
         if (items.empty()) return std::nullopt;
         return items.front();
+    }
+
+    Message searchCall(const char* path, const char* interface, const std::string& key) {
+        Message call = newCall(bus_, kBusName, path, interface, "SearchItems");
+        check(sdBus().message_append(call.get(), "a{ss}", 1, "profile", key.c_str()), "SearchItems");
+        return call;
     }
 
     Message secretCall(const std::string& item) {
@@ -232,9 +262,16 @@ private:
         collection_ = path;
     }
 
+    // The items that hold key inside our collection, as the opening search found them.
+    struct Found {
+        std::string key;
+        std::vector<std::string> items;
+    };
+
     sd_bus* bus_;
     std::string session_;
     std::optional<std::string> collection_;
+    std::optional<Found> found_;
 };
 
 }  // namespace
@@ -253,6 +290,8 @@ std::string decodeObjectPath(std::string_view path) {
     return decoded;
 }
 
-std::unique_ptr<Store> openSecretService(sd_bus* bus) { return std::make_unique<SecretService>(bus); }
+std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key) {
+    return std::make_unique<SecretService>(bus, key);
+}
 
 }  // namespace veltrane::keyring

@@ -1,14 +1,17 @@
 #pragma once
 // Entries in the freedesktop Secret Service, in the collection "veltrane-cli".
 #include <memory>
+#include <string>
+#include <string_view>
 #include <systemd/sd-bus.h>
 
 #include "keyring/store.hpp"
 
 namespace veltrane::keyring {
 
-// Opens a session with the service; throws Error when the service does not answer.
-std::unique_ptr<Store> openSecretService(sd_bus* bus);
+// Opens a session with the service, looking up the entry key at the same time; throws Error
+// when the service does not answer.
+std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key);
 
 // A collection's object path decoded: "_xx" escapes become the bytes they stand for; a path
 // with a "_" that starts no such escape stays as it is.

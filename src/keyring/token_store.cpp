@@ -34,11 +34,11 @@ bool kwalletDisabled() {
 
 }  // namespace
 
-std::unique_ptr<Store> openStore() {
+std::unique_ptr<Store> openStore(const std::string& key) {
     // A kind that fails to open is passed over without a word; the next one is tried.
     if (sd_bus* bus = sessionBus()) {
         try {
-            return openSecretService(bus);
+            return openSecretService(bus, key);
         } catch (const Error&) {
         }
         if (!kwalletDisabled()) {
@@ -53,8 +53,8 @@ std::unique_ptr<Store> openStore() {
 }
 
 void SaveToken(const StoreOpener& open, const std::string& profile, const std::string& token) {
-    std::unique_ptr<Store> store = open();
     const std::string key = entryKey(profile);
+    std::unique_ptr<Store> store = open(key);
     try {
         store->save(key, encodeRecord(key, token));
     } catch (const Error& e) {
@@ -63,9 +63,10 @@ void SaveToken(const StoreOpener& open, const std::string& profile, const std::s
 }
 
 std::string LoadToken(const StoreOpener& open, const std::string& profile) {
-    std::unique_ptr<Store> store = open();
+    const std::string key = entryKey(profile);
+    std::unique_ptr<Store> store = open(key);
     try {
-        std::optional<std::string> record = store->load(entryKey(profile));
+        std::optional<std::string> record = store->load(key);
         return record ? decodeRecord(*record) : std::string();
     } catch (const Error& e) {
         throw Error::wrap("load token from keyring", e);
@@ -73,9 +74,10 @@ std::string LoadToken(const StoreOpener& open, const std::string& profile) {
 }
 
 void DeleteToken(const StoreOpener& open, const std::string& profile) {
-    std::unique_ptr<Store> store = open();
+    const std::string key = entryKey(profile);
+    std::unique_ptr<Store> store = open(key);
     try {
-        store->remove(entryKey(profile));
+        store->remove(key);
     } catch (const Error& e) {
         throw Error::wrap("delete token from keyring", e);
     }

@@ -145,6 +145,24 @@ TEST(SecretService, FirstSaveCreatesTheCollection) {
     EXPECT_EQ(lookup.out, kDevRecord);
 }
 
+// An entry under the same attribute in another collection belongs to someone else: it is never
+// read nor deleted.
+TEST(SecretService, EntriesInOtherCollectionsAreNotOurs) {
+    PeerSession session;
+    session.startBus();
+    session.startSecretService(true);
+    const ProcessResult stored =
+        session.run("/bin/sh", {"-c", "printf 'theirs' | secret-tool store --label=theirs profile token:dev"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+
+    expectLoad(session, "dev", "");
+    expectOk(session, {"save", "dev", "ours"});
+    expectLoad(session, "dev", "ours");
+    expectOk(session, {"delete", "dev"});
+    expectLoad(session, "dev", "");
+    EXPECT_EQ(session.run("/usr/bin/secret-tool", {"lookup", "profile", "token:dev"}).out, "theirs");
+}
+
 TEST(SecretService, DismissedPrompt) {
     PeerSession session;
     session.startBus();
