@@ -51,7 +51,7 @@ void render(benchmark::State& state, const char* format) {
     for (auto _ : state) {
         CountingBuffer buffer;
         std::ostream out(&buffer);
-        veltrane::output::Print(out, list, format);
+        veltrane::output::Print(out, list, format, false);
         bytes = buffer.count;
         benchmark::DoNotOptimize(bytes);
     }

@@ -13,7 +13,8 @@ Env systemEnv(std::ostream& out, std::ostream& err) {
                config::ConfigPath,
                keyring::openStore,
                [] { return std::make_unique<client::HttpSession>(); },
-               isatty(STDERR_FILENO) == 1};
+               isatty(STDERR_FILENO) == 1,
+               isatty(STDOUT_FILENO) == 1};
 }
 
 }  // namespace veltrane::app

@@ -32,8 +32,11 @@ struct Env {
     keyring::StoreOpener openTokenStore;
     // A transport for one API client.
     std::function<std::unique_ptr<client::Transport>()> openTransport;
-    // Whether err is a terminal, where an upload may show its progress.
+    // Whether err is a terminal, where an upload may show its progress. Control characters in
+    // the error line are then shown visibly.
     bool errIsTerminal = false;
+    // Whether out is a terminal; control characters in a printed answer are then shown visibly.
+    bool outIsTerminal = false;
 };
 
 // The system's: the configuration file under the user's configuration directory, the desktop's

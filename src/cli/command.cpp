@@ -199,9 +199,12 @@ std::ostream& Command::err() const noexcept {
     return r.err_ != nullptr ? *r.err_ : std::cerr;
 }
 
-void Command::setOutput(std::ostream& out, std::ostream& err) noexcept {
+bool Command::errIsTerminal() const noexcept { return root().errIsTerminal_; }
+
+void Command::setOutput(std::ostream& out, std::ostream& err, bool errIsTerminal) noexcept {
     out_ = &out;
     err_ = &err;
+    errIsTerminal_ = errIsTerminal;
 }
 
 ArgsRule exactArgs(int n) {

@@ -95,10 +95,12 @@ public:
     // True when the parsed flags asked for help.
     bool helpRequested() const noexcept;
 
-    // Where results and help go, and where errors and usage go; set on the root.
+    // Where results and help go, and where errors and usage go; set on the root. When err is a
+    // terminal, error messages are written there with their control characters shown visibly.
     std::ostream& out() const noexcept;
     std::ostream& err() const noexcept;
-    void setOutput(std::ostream& out, std::ostream& err) noexcept;
+    bool errIsTerminal() const noexcept;
+    void setOutput(std::ostream& out, std::ostream& err, bool errIsTerminal = false) noexcept;
 
 private:
     mutable std::vector<std::unique_ptr<Command>> children_;
@@ -111,6 +113,7 @@ private:
     bool isHelpCommand_ = false;
     std::ostream* out_ = nullptr;
     std::ostream* err_ = nullptr;
+    bool errIsTerminal_ = false;
 };
 
 ArgsRule exactArgs(int n);

@@ -6,9 +6,15 @@
 #include "cli/help.hpp"
 #include "cli/parse.hpp"
 #include "core/error.hpp"
+#include "text/visible_controls.hpp"
 
 namespace veltrane::cli {
 namespace {
+
+// An error's message as the error stream shows it: it may hold text from anywhere.
+std::string shownMessage(const Command& cmd, const Error& error) {
+    return cmd.errIsTerminal() ? text::visibleControls(error.message()) : error.message();
+}
 
 // Returns false when the command printed its help instead of running.
 bool runCommand(Command& cmd, const Args& args) {
@@ -30,7 +36,7 @@ void execute(Command& root, const Args& args) {
     FindResult found = find(root, args);
     Command& cmd = *found.command;
     if (found.error) {
-        cmd.err() << "Error: " << found.error->message() << "\n"
+        cmd.err() << "Error: " << shownMessage(cmd, *found.error) << "\n"
                   << "Run '" << cmd.commandPath() << " --help' for usage.\n";
         throw *found.error;
     }
@@ -38,11 +44,11 @@ void execute(Command& root, const Args& args) {
     try {
         if (!runCommand(cmd, found.args)) cmd.out() << helpString(cmd);
     } catch (const Error& e) {
-        cmd.err() << "Error: " << e.message() << "\n" << usageString(cmd) << "\n";
+        cmd.err() << "Error: " << shownMessage(cmd, e) << "\n" << usageString(cmd) << "\n";
         throw;
     } catch (const std::exception& e) {
         Error error(e.what());
-        cmd.err() << "Error: " << error.message() << "\n" << usageString(cmd) << "\n";
+        cmd.err() << "Error: " << shownMessage(cmd, error) << "\n" << usageString(cmd) << "\n";
         throw error;
     }
 }

@@ -55,10 +55,7 @@ void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     }
     keyring::SaveToken(env.openTokenStore, runtime.ProfileName, token->get<std::string>());
 
-    const std::string path = env.configPath();
-    config::Config cfg = config::Load(path);
-    cfg.CurrentProfile = runtime.ProfileName;
-    config::Save(path, cfg);
+    config::Update(env.configPath(), [&](config::Config& cfg) { cfg.CurrentProfile = runtime.ProfileName; });
     env.out << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";
 }
 

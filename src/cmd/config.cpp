@@ -19,14 +19,14 @@ struct ConfigGetOptions : CommandOptions {
 };
 
 void runConfigSet(const ConfigSetOptions& options, app::Env& env) {
-    const std::string path = env.configPath();
-    config::Config cfg = config::Load(path);
-    const std::string name = options.profile.empty() ? cfg.CurrentProfile : options.profile;
-    if (name.empty()) throw Error("profile cannot be empty");
-    config::Profile& profile = cfg.Profiles[name];  // created when missing
-    if (!options.baseURL.empty()) profile.BaseURL = options.baseURL;
-    if (cfg.CurrentProfile.empty()) cfg.CurrentProfile = name;
-    config::Save(path, cfg);
+    std::string name;
+    config::Update(env.configPath(), [&](config::Config& cfg) {
+        name = options.profile.empty() ? cfg.CurrentProfile : options.profile;
+        if (name.empty()) throw Error("profile cannot be empty");
+        config::Profile& profile = cfg.Profiles[name];  // created when missing
+        if (!options.baseURL.empty()) profile.BaseURL = options.baseURL;
+        if (cfg.CurrentProfile.empty()) cfg.CurrentProfile = name;
+    });
     env.out << "Updated profile " << text::quote(name) << "\n";
 }
 
@@ -52,12 +52,11 @@ void runConfigList(const CommandOptions&, app::Env& env) {
 
 // The one argument is the profile to make current.
 void runConfigUse(const CommandOptions& options, app::Env& env) {
-    const std::string path = env.configPath();
-    config::Config cfg = config::Load(path);
     const std::string& name = options.args[0];
-    if (cfg.Profiles.count(name) == 0) throw Error("profile " + text::quote(name) + " does not exist");
-    cfg.CurrentProfile = name;
-    config::Save(path, cfg);
+    config::Update(env.configPath(), [&](config::Config& cfg) {
+        if (cfg.Profiles.count(name) == 0) throw Error("profile " + text::quote(name) + " does not exist");
+        cfg.CurrentProfile = name;
+    });
     env.out << "Current profile set to " << text::quote(name) << "\n";
 }
 

@@ -11,6 +11,7 @@
 #include "text/header_value.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
+#include "text/visible_controls.hpp"
 
 namespace veltrane::cmd {
 namespace {
@@ -123,7 +124,11 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
         }
         if (isJSON) return printResult(env, value, runtime.Output);
     }
-    env.out << response.body << "\n";
+    if (env.outIsTerminal) {
+        env.out << text::visibleControls(response.body) << "\n";
+    } else {
+        env.out << response.body << "\n";
+    }
 }
 
 }  // namespace veltrane::cmd

@@ -46,7 +46,7 @@ std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
 }
 
 void printResult(const app::Env& env, const nlohmann::json& value, const std::string& format) {
-    output::Print(env.out, value, format);
+    output::Print(env.out, value, format, env.outIsTerminal);
 }
 
 }  // namespace veltrane::cmd

@@ -1,5 +1,6 @@
 #include "config/atomic_write.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
+#include "core/error.hpp"
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 
@@ -33,6 +36,29 @@ std::string resolveLinks(std::string path) {
         path = link[0] == '/' ? link : parentOf(path) + "/" + link;
     }
     throw pathError("open", path, ELOOP);
+}
+
+// A write's temporary file lies beside the file it replaces and is named ".<name>.tmp-" followed
+// by the six letters or digits that mkostemp puts in place of XXXXXX.
+constexpr std::size_t kTemporaryRandomLength = 6;
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string temporaryPrefix(const std::string& target) {
+    std::string prefix = ".";
+    return prefix.append(baseName(target)).append(".tmp-");
+}
+
+bool isTemporaryName(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + kTemporaryRandomLength || entry.substr(0, prefix.size()) != prefix) return false;
+    for (const char c : entry.substr(prefix.size())) {
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric) return false;
+    }
+    return true;
 }
 
 void writeAll(int fd, std::string_view data, const std::string& path) {
@@ -80,9 +106,7 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
         if (access(target.c_str(), W_OK) != 0) throw pathError("open", path, errno);
     }
 
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    TemporaryFile temp(parentOf(target) + "/." + name + ".tmp-XXXXXX");
+    TemporaryFile temp(parentOf(target) + "/" + temporaryPrefix(target) + std::string(kTemporaryRandomLength, 'X'));
     if (!temp.created()) throw pathError("open", path, errno);
     if (exists) {
         if (fchmod(temp.fd(), existing.st_mode & 07777) != 0) throw pathError("open", path, errno);
@@ -96,6 +120,26 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
     // Make the rename itself durable; the new contents are in place either way.
     UniqueFd dir(open(parentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) fsync(dir.get());
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    std::string target;
+    try {
+        target = resolveLinks(path);
+    } catch (const Error&) {
+        return;  // the write that follows reports the same problem
+    }
+    const std::string dir = parentOf(target);
+    const std::string prefix = temporaryPrefix(target);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(dir.c_str()), closedir);
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing.get())) {
+        if (!isTemporaryName(entry->d_name, prefix)) continue;
+        // Only regular files: anything else of that name was not made by a write.
+        const std::string file = dir + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(file.c_str());
+    }
 }
 
 void makeDirectories(const std::string& dir, unsigned mode) {

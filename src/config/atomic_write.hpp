@@ -12,6 +12,12 @@ namespace veltrane::config {
 // Throws Error "open|write|rename <path>: <reason>".
 void writeFileAtomically(const std::string& path, std::string_view data);
 
+// Removes the temporary files that writes of path left behind when their process died before
+// the rename; nothing else. Only while no other process writes path, that is with its lock held,
+// since a running write's temporary file looks just the same. Failures are ignored: the next
+// write reports anything that matters.
+void removeStaleTemporaries(const std::string& path);
+
 // Creates dir and its missing parents with the given permission bits (less the umask).
 // Throws Error "mkdir <dir>: <reason>".
 void makeDirectories(const std::string& dir, unsigned mode);

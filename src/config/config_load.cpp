@@ -9,6 +9,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "config/config.hpp"
+#include "config/config_lock.hpp"
 #include "core/error.hpp"
 #include "core/read_file.hpp"
 #include "core/system_error.hpp"
@@ -181,20 +182,15 @@ std::string parserMessage(const YAML::Exception& e) {
     return "yaml: line " + std::to_string(e.mark.line + 1) + ": " + e.msg;
 }
 
-}  // namespace
-
-Config Load(const std::string& path) {
+// The configuration in the file at path, or nothing when there is no file.
+std::optional<Config> readConfig(const std::string& path) {
     std::optional<std::string> data;
     try {
         data = readFile(path);
     } catch (const Error& e) {
         throw Error::wrap("read config file", e);
     }
-    if (!data) {
-        Config config = defaultConfig();
-        Save(path, config);
-        return config;
-    }
+    if (!data) return std::nullopt;
 
     Config config = defaultConfig();
     try {
@@ -208,6 +204,22 @@ Config Load(const std::string& path) {
     }
     if (config.CurrentProfile.empty()) config.CurrentProfile = "dev";
     return config;
+}
+
+}  // namespace
+
+Config loadLocked(const std::string& path) {
+    if (std::optional<Config> config = readConfig(path)) return std::move(*config);
+    Config config = defaultConfig();
+    saveLocked(path, config);
+    return config;
+}
+
+Config Load(const std::string& path) {
+    if (std::optional<Config> config = readConfig(path)) return std::move(*config);
+    // Looked at again under the lock: another command may have written the file meanwhile.
+    const FileLock lock = lockConfig(path);
+    return loadLocked(path);
 }
 
 }  // namespace veltrane::config

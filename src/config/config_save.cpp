@@ -2,6 +2,7 @@
 
 #include "config/atomic_write.hpp"
 #include "config/config.hpp"
+#include "config/config_lock.hpp"
 #include "core/error.hpp"
 #include "text/yaml_writer.hpp"
 
@@ -16,12 +17,16 @@ nlohmann::json toValue(const Config& config) {
 
 }  // namespace
 
-void Save(const std::string& path, const Config& config) {
+void makeConfigDirectory(const std::string& path) {
     try {
         makeDirectories(path.substr(0, path.rfind('/')), 0755);
     } catch (const Error& e) {
         throw Error::wrap("create config directory", e);
     }
+}
+
+void Save(const std::string& path, const Config& config) {
+    makeConfigDirectory(path);
     std::string data;
     try {
         data = text::toYAML(toValue(config));

@@ -8,6 +8,7 @@
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
+#include "text/visible_controls.hpp"
 #include "text/yaml_writer.hpp"
 
 namespace veltrane::output {
@@ -15,8 +16,24 @@ namespace {
 
 constexpr std::size_t kKeyWidth = 24;
 
+// Where the printed text goes. JSON and YAML escape C0 controls themselves but JSON keeps DEL and
+// C1 controls as they are, so every view of an answer passes through the same filter.
+struct Output {
+    std::ostream& stream;
+    bool terminal;
+
+    // Text that holds what the answer said.
+    void write(const std::string& text) const {
+        if (terminal) {
+            stream << text::visibleControls(text);
+        } else {
+            stream << text;
+        }
+    }
+};
+
 // Encodes the whole value first, so that a failure prints nothing.
-void printEncoded(std::ostream& out, std::string (*encode)(const nlohmann::json&), const nlohmann::json& value,
+void printEncoded(const Output& out, std::string (*encode)(const nlohmann::json&), const nlohmann::json& value,
                   std::string_view failure) {
     std::string text;
     try {
@@ -24,20 +41,21 @@ void printEncoded(std::ostream& out, std::string (*encode)(const nlohmann::json&
     } catch (const Error& e) {
         throw Error::wrap(failure, e);
     }
-    out << text << '\n';  // no append: that could copy the whole text once more
+    out.write(text);
+    out.stream << '\n';  // no append: that could copy the whole text once more
 }
 
-void printJSON(std::ostream& out, const nlohmann::json& value) {
+void printJSON(const Output& out, const nlohmann::json& value) {
     printEncoded(out, text::toIndentedJSON, value, "marshal json output");
 }
 
 // The document ends with a line break already, so the output ends with an empty line.
-void printYAML(std::ostream& out, const nlohmann::json& value) {
+void printYAML(const Output& out, const nlohmann::json& value) {
     printEncoded(out, text::toYAML, value, "marshal yaml output");
 }
 
 // One line per member, keys in byte order and padded to 24 characters: "id" then 22 blanks.
-void printMap(std::ostream& out, const nlohmann::json& object) {
+void printMap(const Output& out, const nlohmann::json& object) {
     std::string text;
     for (const auto& [key, value] : object.items()) {
         text += key;
@@ -47,18 +65,18 @@ void printMap(std::ostream& out, const nlohmann::json& object) {
         text::appendInlineText(text, value);
         text.push_back('\n');
     }
-    out << text;
+    out.write(text);
 }
 
 // Numbered blocks "[1]", "[2]", ... each followed by an empty line.
-void printSlice(std::ostream& out, const nlohmann::json& array) {
+void printSlice(const Output& out, const nlohmann::json& array) {
     if (array.empty()) {
-        out << "No records found.\n";
+        out.stream << "No records found.\n";
         return;
     }
     std::size_t number = 0;
     for (const nlohmann::json& element : array) {
-        out << '[' << ++number << "]\n";
+        out.stream << '[' << ++number << "]\n";
         if (element.is_object()) {
             printMap(out, element);
         } else {
@@ -68,13 +86,14 @@ void printSlice(std::ostream& out, const nlohmann::json& array) {
             } catch (const Error& e) {
                 throw Error::wrap("marshal list row", e);
             }
-            out << row << '\n';
+            out.write(row);
+            out.stream << '\n';
         }
-        out << '\n';
+        out.stream << '\n';
     }
 }
 
-void printTable(std::ostream& out, const nlohmann::json& value) {
+void printTable(const Output& out, const nlohmann::json& value) {
     if (value.is_object()) return printMap(out, value);
     if (value.is_array()) return printSlice(out, value);
     printJSON(out, value);
@@ -82,7 +101,8 @@ void printTable(std::ostream& out, const nlohmann::json& value) {
 
 }  // namespace
 
-void Print(std::ostream& out, const nlohmann::json& value, std::string_view format) {
+void Print(std::ostream& stream, const nlohmann::json& value, std::string_view format, bool outIsTerminal) {
+    const Output out{stream, outIsTerminal};
     const std::string name = text::toLower(format);
     if (name == "json") return printJSON(out, value);
     if (name == "yaml") return printYAML(out, value);

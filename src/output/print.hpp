@@ -8,7 +8,8 @@
 namespace veltrane::output {
 
 // format is "table", "json" or "yaml" in any mix of case; anything else fails with
-// "unsupported output format %q" before anything is printed.
-void Print(std::ostream& out, const nlohmann::json& value, std::string_view format);
+// "unsupported output format %q" before anything is printed. When out is a terminal, control
+// characters from the answer are shown visibly (text::visibleControls) instead of being acted on.
+void Print(std::ostream& out, const nlohmann::json& value, std::string_view format, bool outIsTerminal);
 
 }  // namespace veltrane::output

@@ -3,6 +3,8 @@
 
 namespace veltrane::text {
 
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
+
 // 0..15 for 0-9, a-f and A-F; -1 for anything else.
 constexpr int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

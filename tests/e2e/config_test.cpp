@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "process.hpp"
 
@@ -126,9 +127,11 @@ TEST_F(ConfigCommands, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("Error: write config file: write " + path + ": file too large\n", 0), 0u) << r.err;
     EXPECT_EQ(readFile(path), kDefaultFile);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path() + "/.config/veltrane"),
-                            std::filesystem::directory_iterator()),
-              1);
+    std::set<std::string> names;  // no temporary file left behind; the lock file stays
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() + "/.config/veltrane")) {
+        names.insert(entry.path().filename());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"config.yaml", "config.yaml.lock"}));
 }
 
 TEST_F(ConfigCommands, BadConfigurationDirectory) {

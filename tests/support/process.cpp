@@ -38,6 +38,20 @@ std::vector<std::string> buildEnvironment(const std::map<std::string, std::strin
     return env;
 }
 
+// ends[0] is where the test reads, ends[1] what the program writes to: a pipe, or a
+// pseudo-terminal in raw mode (its master side, then its slave side).
+void openOutputChannel(int ends[2], bool terminal) {
+    if (!terminal) {
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        return;
+    }
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&ends[0], &ends[1], nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty");
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+}
+
 std::vector<char*> pointers(std::vector<std::string>& items) {
     std::vector<char*> out;
     for (std::string& s : items) out.push_back(s.data());
@@ -48,19 +62,10 @@ std::vector<char*> pointers(std::vector<std::string>& items) {
 }  // namespace
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, bool errOnTerminal) {
+                         const std::map<std::string, std::string>& env, bool errOnTerminal, bool outOnTerminal) {
     int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (errOnTerminal) {
-        // errPipe[0] is the terminal's master side, errPipe[1] the side the program writes to.
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&errPipe[0], &errPipe[1], nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty");
-        fcntl(errPipe[0], F_SETFD, FD_CLOEXEC);
-        fcntl(errPipe[1], F_SETFD, FD_CLOEXEC);
-    } else if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe");
-    }
+    openOutputChannel(outPipe, outOnTerminal);
+    openOutputChannel(errPipe, errOnTerminal);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

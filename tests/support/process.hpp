@@ -16,9 +16,10 @@ struct ProcessResult {
 
 // Runs program with args and the current environment changed by env (an empty value
 // removes the variable); stdin is /dev/null. With errOnTerminal, stderr is a pseudo-terminal in
-// raw mode (bytes pass unchanged) instead of a pipe.
+// raw mode (bytes pass unchanged) instead of a pipe; with outOnTerminal, stdout is another one.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {}, bool errOnTerminal = false);
+                         const std::map<std::string, std::string>& env = {}, bool errOnTerminal = false,
+                         bool outOnTerminal = false);
 
 // A program left running in the background: stdin carries input and then ends, stdout and
 // stderr go to logPath (or /dev/null), and listener, when given, becomes its descriptor 3 (where

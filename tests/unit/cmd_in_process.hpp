@@ -31,6 +31,9 @@ public:
 
     InProcess() {
         env.configPath = [path = configPath] { return path; };
+        // String streams, whatever the test process's own streams are.
+        env.errIsTerminal = false;
+        env.outIsTerminal = false;
     }
 
     InProcessResult run(const cli::Args& args) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "config/file_lock.hpp"
 #include "core/error.hpp"
 #include "error_of.hpp"
 #include "process.hpp"
@@ -304,6 +305,25 @@ TEST_F(ConfigFile, SaveErrors) {
     std::filesystem::remove(home.path() + "/.config");
     std::filesystem::create_directories(path);
     EXPECT_EQ(errorOf([&] { Save(path, defaultConfig()); }), "write config file: open " + path + ": is a directory");
+}
+
+TEST_F(ConfigFile, FileLockWaitsOnlyAsLongAsAllowed) {
+    using std::chrono::milliseconds;
+    std::filesystem::create_directories(dir);
+    const std::string lockPath = path + ".lock";
+    {
+        const FileLock held(lockPath, milliseconds(0));
+        EXPECT_EQ(errorOf([&] { const FileLock second(lockPath, milliseconds(50)); }),
+                  "timed out after 50ms waiting for " + lockPath);
+    }
+    EXPECT_EQ(errorOf([&] { const FileLock again(lockPath, milliseconds(0)); }), "(no error)");  // released
+
+    // A link in the lock file's place is not followed, so nothing is created where it points.
+    const std::string linked = dir + "/linked.lock";
+    std::filesystem::create_symlink(home.path() + "/elsewhere", linked);
+    EXPECT_EQ(errorOf([&] { const FileLock lock(linked, milliseconds(0)); }),
+              "open " + linked + ": too many levels of symbolic links");
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/elsewhere"));
 }
 
 TEST(ResolveProfile, PicksTheNamedOrCurrentProfile) {

@@ -14,7 +14,7 @@ namespace {
 
 std::string render(const nlohmann::json& value, std::string_view format) {
     std::ostringstream out;
-    Print(out, value, format);
+    Print(out, value, format, false);
     return out.str();
 }
 
@@ -116,11 +116,51 @@ TEST(Print, NegativeZeroKeepsItsSign) {
     }
 }
 
+// On a terminal every view shows the answer's control characters instead of sending them; JSON
+// and YAML escape C0 controls themselves, JSON keeps DEL and C1 controls.
+TEST(Print, ControlCharactersOnATerminal) {
+    const char* const answer = R"([{"t\u001b[1m": "\u001b]0;pwned\u0007A\rB", "u": "\u007f\u0085"}, "\u009b"])";
+    const struct {
+        std::string format, piped, terminal;
+    } cases[] = {
+        {"table",
+         "[1]\n"
+         "t\x1b[1m                    \x1b]0;pwned\x07" "A\rB\n"
+         "u                        \x7f\u0085\n"
+         "\n"
+         "[2]\n"
+         "\"\u009b\"\n"
+         "\n",
+         "[1]\n"
+         "t^[[1m                    ^[]0;pwned^GA^MB\n"
+         "u                        ^?\\u0085\n"
+         "\n"
+         "[2]\n"
+         "\"\\u009b\"\n"
+         "\n"},
+        {"json",
+         "[\n  {\n    \"t\\u001b[1m\": \"\\u001b]0;pwned\\u0007A\\rB\",\n    \"u\": \"\x7f\u0085\"\n  },\n"
+         "  \"\u009b\"\n]\n",
+         "[\n  {\n    \"t\\u001b[1m\": \"\\u001b]0;pwned\\u0007A\\rB\",\n    \"u\": \"^?\\u0085\"\n  },\n"
+         "  \"\\u009b\"\n]\n"},
+        {"yaml",
+         "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n",
+         "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool terminal : {false, true}) {
+            std::ostringstream out;
+            Print(out, text::parseJSON(answer), c.format, terminal);
+            EXPECT_EQ(out.str(), terminal ? c.terminal : c.piped) << c.format << (terminal ? " on a terminal" : "");
+        }
+    }
+}
+
 TEST(Print, UnknownFormatsPrintNothing) {
     for (const std::string format : {"xml", "", " json", "json ", "tables"}) {
         std::ostringstream out;
         try {
-            Print(out, text::parseJSON("{\"a\": 1}"), format);
+            Print(out, text::parseJSON("{\"a\": 1}"), format, false);
             FAIL() << format;
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), "unsupported output format \"" + format + "\"");
@@ -134,14 +174,14 @@ TEST(Print, EncodingFailuresAreWrapped) {
     const nlohmann::json list = {1.0, inf};
     std::ostringstream out;
     try {
-        Print(out, list, "table");
+        Print(out, list, "table", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
     }
     EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
     try {
-        Print(out, nlohmann::json{{"a", inf}}, "json");
+        Print(out, nlohmann::json{{"a", inf}}, "json", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");
