@@ -5,7 +5,6 @@
 #include "text/json_parse.hpp"
 #include "text/json_writer.hpp"
 #include "text/header_value.hpp"
-#include "text/quote.hpp"
 #include "text/unicode.hpp"
 
 namespace veltrane::client {
@@ -95,8 +94,7 @@ std::chrono::milliseconds APIClient::exchangeTime(Deadline deadline, const std::
                                                   const std::string& url) const {
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= 0ns) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer,
-                          methodName(method) + " " + text::quote(url) + ": context deadline exceeded"};
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(method, url, "context deadline exceeded")};
     }
     return std::min(timeout_, roundUp(left));
 }

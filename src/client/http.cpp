@@ -1,10 +1,12 @@
 #include "client/http.hpp"
 
 #include "client/curl_library.hpp"
+#include "client/redirect_guard.hpp"
 #include "client/url.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -104,6 +106,17 @@ int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t 
     return 0;
 }
 
+// The CA file or directory the environment names instead of curl's own, as OpenSSL-based tools
+// take them.
+void trustFromEnvironment(CURL* handle) {
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+        curlLibrary().easy_setopt(handle, CURLOPT_CAINFO, file);
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+        curlLibrary().easy_setopt(handle, CURLOPT_CAPATH, dir);
+    }
+}
+
 std::string sizeText(std::size_t bytes) {
     return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -124,6 +137,10 @@ std::string methodName(const std::string& method) {
     return name;
 }
 
+std::string requestFailureText(const std::string& method, const std::string& url, const std::string& reason) {
+    return methodName(method) + " " + text::quote(redactedURL(url)) + ": " + reason;
+}
+
 HttpSession::HttpSession(std::size_t maxAnswerBytes) : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
@@ -134,7 +151,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CurlLibrary& curl = curlLibrary();
     const std::string url = prepareURL(request.url);
     if (const std::string invalid = invalidPart(request); !invalid.empty()) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, methodName(request.method) + " " + text::quote(url) + ": " + invalid};
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, invalid)};
     }
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
@@ -155,6 +172,10 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     curl.easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
     curl.easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
+    RedirectGuard redirects{curl_, request.body.has_value()};
+    curl.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, guardRedirects);
+    curl.easy_setopt(curl_, CURLOPT_HEADERDATA, &redirects);
+    trustFromEnvironment(curl_);
     curl.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
@@ -199,20 +220,22 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CURLcode result = curl.easy_perform(curl_);
     long status = 0;
     curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    if (!redirects.refusal.empty()) {
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, redirects.refusal)};
+    }
     if (sink.tooLarge) {
         response.body.clear();
         response.body.shrink_to_fit();
         throw HttpFailure{HttpFailure::Stage::Body, "the answer is larger than " + sizeText(maxAnswerBytes_)};
     }
     if (feed && !feed->error.empty()) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, methodName(request.method) + " " + text::quote(url) + ": " + feed->error};
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, feed->error)};
     }
     if (result != CURLE_OK) {
         std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
         const bool answered = status > 0 && result != CURLE_TOO_MANY_REDIRECTS;
         if (answered) throw HttpFailure{HttpFailure::Stage::Body, reason};
-        throw HttpFailure{HttpFailure::Stage::NoAnswer,
-                          methodName(request.method) + " " + text::quote(url) + ": " + reason};
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, reason)};
     }
     response.status = static_cast<int>(status);
     return response;

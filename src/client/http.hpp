@@ -56,8 +56,10 @@ public:
 };
 
 // The program's transport: one curl handle (and its connections) reused for every exchange of a
-// client. Follows up to 10 redirects, uses proxies from the environment and checks certificates,
-// as curl does.
+// client. Follows up to 10 redirects, but none from https to http and none that would send the
+// request's body to another origin; uses proxies from the environment and checks certificates,
+// as curl does, against SSL_CERT_FILE and SSL_CERT_DIR instead of the default CA file and
+// directory when those are set.
 class HttpSession final : public Transport {
 public:
     // The most an answer's body may hold: far beyond any answer of the service (a page of 10,000
@@ -86,5 +88,8 @@ void checkRequestURL(const std::string& url);
 
 // "Get", "Post", ...: the method as Go-style messages name it.
 std::string methodName(const std::string& method);
+
+// How a failed exchange is told: "Get \"<url>\": <reason>", the URL's password masked.
+std::string requestFailureText(const std::string& method, const std::string& url, const std::string& reason);
 
 }  // namespace veltrane::client

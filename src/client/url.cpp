@@ -6,6 +6,8 @@
 #include "text/hex.hpp"
 #include "text/quote.hpp"
 
+#include <algorithm>
+
 namespace veltrane::client {
 namespace {
 
@@ -33,8 +35,10 @@ bool encodedPathByte(unsigned char c) {
     }
 }
 
+bool schemeByte(unsigned char c) { return isAlphaNumeric(c) || c == '+' || c == '-' || c == '.'; }
+
 [[noreturn]] void fail(const std::string& url, const std::string& reason) {
-    throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(url) + ": " + reason};
+    throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(redactedURL(url)) + ": " + reason};
 }
 
 std::string unescapePath(const std::string& url, std::string_view path) {
@@ -112,6 +116,23 @@ std::string prepareURL(const std::string& url) {
     curl.url_cleanup(handle);
     if (checked != CURLUE_OK) fail(url, curl.url_strerror(checked));
     return prepared;
+}
+
+std::string redactedURL(std::string_view url) {
+    // The authority follows the scheme and its slashes (however many: the text may be one that
+    // is refused later) and runs to the path, query or fragment; the user information is what
+    // comes before its last "@", the password what follows the first ":" in that.
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::string(url);
+    for (char c : url.substr(0, colon)) {
+        if (!schemeByte(static_cast<unsigned char>(c))) return std::string(url);
+    }
+    const std::size_t start = std::min(url.find_first_not_of('/', colon + 1), url.size());
+    const std::string_view authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    const std::size_t at = authority.rfind('@');
+    const std::size_t password = authority.find(':');
+    if (at == std::string_view::npos || password == std::string_view::npos || password > at) return std::string(url);
+    return std::string(url.substr(0, start + password + 1)) + "xxxxx" + std::string(url.substr(start + at));
 }
 
 }  // namespace veltrane::client

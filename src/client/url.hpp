@@ -1,6 +1,7 @@
 #pragma once
 // Turning the text of a URL into the URL a request goes to.
 #include <string>
+#include <string_view>
 
 namespace veltrane::client {
 
@@ -10,5 +11,9 @@ namespace veltrane::client {
 // query are encoded, and a "?" with an empty query stays. Scheme, host and port are checked.
 // Throws HttpFailure (BadURL) with "parse \"<url>\": <reason>".
 std::string prepareURL(const std::string& url);
+
+// url as messages show it: the password of its user information ("scheme://user:password@host")
+// reads "xxxxx", so that an error report never gives it away. Anything else stays as it is.
+std::string redactedURL(std::string_view url);
 
 }  // namespace veltrane::client

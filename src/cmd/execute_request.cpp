@@ -99,7 +99,7 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
         const std::chrono::milliseconds limit = exchangeTime(runtime.Timeout, deadline);
         if (limit <= 0ms) {
             throw client::HttpFailure{client::HttpFailure::Stage::NoAnswer,
-                                      client::methodName(method) + " " + text::quote(url) + ": context deadline exceeded"};
+                                      client::requestFailureText(method, url, "context deadline exceeded")};
         }
         const std::unique_ptr<output::ProgressLine> progress = uploadProgress(env);  // wiped before the answer prints
         request.progress = progress.get();

@@ -169,5 +169,37 @@ TEST(PrepareURL, RefusesWhatCannotBeRequested) {
     }
 }
 
+TEST(RedactedURL, MasksOnlyThePasswordOfTheUserInformation) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"http://user:secret@h/sites/", "http://user:xxxxx@h/sites/"},
+        {"https://user:secret@h:8443?q=1#f", "https://user:xxxxx@h:8443?q=1#f"},
+        {"http://user:@h", "http://user:xxxxx@h"},
+        {"http://user:se:c@r@et@h/", "http://user:xxxxx@h/"},  // the last "@" ends the user information
+        {"http:///user:secret@h", "http:///user:xxxxx@h"},
+        {"http://user:secret@bad host/x", "http://user:xxxxx@bad host/x"},
+        {"http://user@h/sites/", "http://user@h/sites/"},
+        {"http://h:8000/a:b@c", "http://h:8000/a:b@c"},
+        {"http://h?user:secret@x", "http://h?user:secret@x"},
+        {"http://h#user:secret@x", "http://h#user:secret@x"},
+        {"localhost:8000", "localhost:8000"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redactedURL(c.in), c.out) << c.in;
+}
+
+TEST(RedactedURL, MasksThePasswordInRequestFailures) {
+    EXPECT_EQ(requestFailureText("POST", "http://ada:pw@h/auth/login", "refused"),
+              "Post \"http://ada:xxxxx@h/auth/login\": refused");
+    EXPECT_EQ(requestFailureText("GET", "http://ada@h/", "refused"), "Get \"http://ada@h/\": refused");
+    try {
+        prepareURL("http://ada:pw@h/a%zz");
+        FAIL();
+    } catch (const HttpFailure& failure) {
+        EXPECT_EQ(failure.message, "parse \"http://ada:xxxxx@h/a%zz\": invalid URL escape \"%zz\"");
+    }
+}
+
 }  // namespace
 }  // namespace veltrane::client
