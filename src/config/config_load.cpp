@@ -14,6 +14,7 @@
 #include "core/read_file.hpp"
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
+#include "text/base64.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 
@@ -115,13 +116,13 @@ private:
         }
     }
 
-    // A scalar's text; !!binary scalars are base64 of the bytes.
+    // A scalar's text; !!binary scalars are base64 of the bytes. Decoded here rather than by
+    // yaml-cpp, whose decoder (0.7) reads far outside its table for a byte above 0x7F.
     std::optional<std::string> scalarText(const YAML::Node& node) {
         if (node.Tag() == "tag:yaml.org,2002:binary") {
             try {
-                const YAML::Binary binary = node.as<YAML::Binary>();
-                return std::string(reinterpret_cast<const char*>(binary.data()), binary.size());
-            } catch (const YAML::Exception&) {
+                return text::decodeBase64(node.Scalar());
+            } catch (const Error&) {
                 errors_.push_back("line " + std::to_string(line(node)) + ": !!binary value contains invalid base64 data");
                 return std::nullopt;
             }

@@ -109,6 +109,7 @@ TEST_F(ConfigFile, ReadingRules) {
         {"current_profile: true\n", "true|dev=http://localhost:8000"},
         {"current_profile: 'it''s'\n", "it's|dev=http://localhost:8000"},
         {"current_profile: !!binary aGk=\n", "hi|dev=http://localhost:8000"},
+        {"current_profile: !!binary |\n    aG\n    k=\n", "hi|dev=http://localhost:8000"},
         {"unknown: [1, 2]\ncurrent_profile: a\n", "a|dev=http://localhost:8000"},
         {"x: &u http://u\nprofiles:\n    p:\n        base_url: *u\n", "dev|dev=http://localhost:8000,p=http://u"},
         {"current_profile: a\n---\ncurrent_profile: b\n", "a|dev=http://localhost:8000"},
@@ -147,6 +148,9 @@ TEST_F(ConfigFile, ShapeErrors) {
         {"current_profile: a\ncurrent_profile: b\n", "line 2: mapping key \"current_profile\" already defined at line 1"},
         {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 1: cannot unmarshal !!seq into profile"},  // where the anchor is
         {"current_profile: !!binary '%%%'\n", "line 1: !!binary value contains invalid base64 data"},
+        // Bytes above 0x7F once crashed the reader.
+        {"current_profile: !!binary aGk\xff\n", "line 1: !!binary value contains invalid base64 data"},
+        {"profiles:\n    p:\n        base_url: !!binary \"aG\xc3\xa9k=\"\n", "line 3: !!binary value contains invalid base64 data"},
     };
     for (const auto& c : cases) {
         writeConfig(c.file);
