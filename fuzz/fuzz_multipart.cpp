@@ -153,10 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parts.push_back(part);
             continue;
         }
-        const std::string_view spec = word.substr(5);
-        const std::size_t split = spec.find('=');
-        Part part{std::string(spec.substr(0, split)),
-                  split == std::string_view::npos ? std::string() : std::string(spec.substr(split + 1)),
+        const std::string_view fileItem = word.substr(5);
+        const std::size_t split = fileItem.find('=');
+        Part part{std::string(fileItem.substr(0, split)),
+                  split == std::string_view::npos ? std::string() : std::string(fileItem.substr(split + 1)),
                   i + 1 < words.size() ? words[++i] : std::string()};
         multipart.addFile(part.name, *part.fileName, piped && part.content.size() <= kPipeCapacity ? pipeOf(part.content) : memoryFile(part.content),
                           "part " + std::to_string(parts.size()));
