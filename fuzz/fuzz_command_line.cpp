@@ -90,10 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            err,
                            veltrane::app::GlobalOptions{},
                            [] { return scratch->path() + "/config/config.yaml"; },
-                           []() -> std::unique_ptr<veltrane::keyring::Store> {
+                           [](const std::string&) -> std::unique_ptr<veltrane::keyring::Store> {
                                throw veltrane::Error("no token store while fuzzing");
                            },
                            [] { return std::make_unique<OfflineTransport>(); },
+                           false,
                            false};
     try {
         veltrane::cmd::Execute(args, env);

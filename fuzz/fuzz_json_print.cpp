@@ -25,11 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     veltrane::fuzz::DiscardStream out;
-    for (const char* format : {"table", "json", "yaml"}) {
-        try {
-            veltrane::output::Print(out, value, format);
-        } catch (const veltrane::Error&) {
-            // Values the formats cannot hold are refused with a message.
+    for (const bool terminal : {false, true}) {
+        for (const char* format : {"table", "json", "yaml"}) {
+            try {
+                veltrane::output::Print(out, value, format, terminal);
+            } catch (const veltrane::Error&) {
+                // Values the formats cannot hold are refused with a message.
+            }
         }
     }
 
