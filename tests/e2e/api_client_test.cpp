@@ -1,10 +1,5 @@
 // The API client as the resource commands use it, against a scripted server: URLs, headers,
 // retries and their pauses, answer decoding and every failure.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "service_test_fixture.hpp"
 
 namespace veltrane::testing {
@@ -12,19 +7,6 @@ namespace {
 
 using Answer = ScriptedAnswer;
 using namespace std::chrono_literals;
-
-// The address of a port nobody listens on.
-std::string closedPortURL() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 long millisBetween(const RecordedRequest& a, const RecordedRequest& b) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(b.arrival - a.arrival).count());
@@ -140,7 +122,7 @@ TEST_F(ServiceCommands, AnswerBodies) {
 }
 
 TEST_F(ServiceCommands, TransportFailures) {
-    const std::string deadURL = closedPortURL();
+    const std::string deadURL = "http://127.0.0.1:" + std::to_string(closedLoopbackPort());
     writeConfig("dev", {{"dev", deadURL}});
     ProcessResult refused = run({"sites", "list"});
     EXPECT_EQ(refused.exitCode, 1);

@@ -1,11 +1,6 @@
 // Redirects and what they may carry: a body goes again only to its own origin, nothing follows a
 // redirect from https to http, the token stays with its origin, and a password in the base URL
 // never shows in a message.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "service_test_fixture.hpp"
@@ -30,19 +25,6 @@ std::string filled(std::string text, const std::map<std::string, std::string>& v
 std::vector<std::string> filled(std::vector<std::string> args, const std::map<std::string, std::string>& values) {
     for (std::string& arg : args) arg = filled(arg, values);
     return args;
-}
-
-// A port nobody listens on.
-int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 const std::vector<std::string> kLogin = {"auth", "login", "--username", "ada", "--password", "s3cret"};
@@ -197,7 +179,7 @@ TEST_F(Redirects, AChainThatFallsBackToHttpStops) {
 }
 
 TEST_F(Redirects, PasswordsOfTheBaseURLAreMaskedInMessages) {
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(closedLoopbackPort());
     const struct {
         std::string baseURL;
         std::vector<std::string> args;

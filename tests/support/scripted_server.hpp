@@ -86,4 +86,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A port on 127.0.0.1 that nobody listens on: the system hands it out, and it is let go at once.
+int closedLoopbackPort();
+
 }  // namespace veltrane::testing
