@@ -124,11 +124,8 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
         }
         if (isJSON) return printResult(env, value, runtime.Output);
     }
-    if (env.outIsTerminal) {
-        env.out << text::visibleControls(response.body) << "\n";
-    } else {
-        env.out << response.body << "\n";
-    }
+    text::writeShown(env.out, response.body, env.outIsTerminal);
+    env.out << "\n";
 }
 
 }  // namespace veltrane::cmd

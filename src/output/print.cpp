@@ -23,13 +23,7 @@ struct Output {
     bool terminal;
 
     // Text that holds what the answer said.
-    void write(const std::string& text) const {
-        if (terminal) {
-            stream << text::visibleControls(text);
-        } else {
-            stream << text;
-        }
-    }
+    void write(const std::string& text) const { text::writeShown(stream, text, terminal); }
 };
 
 // Encodes the whole value first, so that a failure prints nothing.

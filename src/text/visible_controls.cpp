@@ -41,4 +41,12 @@ std::string visibleControls(std::string_view s) {
     return out;
 }
 
+void writeShown(std::ostream& out, std::string_view s, bool terminal) {
+    if (terminal) {
+        out << visibleControls(s);
+    } else {
+        out << s;
+    }
+}
+
 }  // namespace veltrane::text

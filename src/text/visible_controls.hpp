@@ -2,6 +2,7 @@
 // Text from elsewhere (a service's answer, an error it caused) made safe to write to a terminal:
 // control characters, which a terminal would act on (retitle, recolour, move the cursor, return
 // to the start of the line), are shown as visible characters instead.
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ namespace veltrane::text {
 //   a byte that is not part of valid UTF-8  "\xNN" (a lone 0x9b would be a CSI to some terminals)
 // Lower-case hexadecimal throughout.
 std::string visibleControls(std::string_view s);
+
+// Writes s to out as it is, or made visible when out is a terminal.
+void writeShown(std::ostream& out, std::string_view s, bool terminal);
 
 }  // namespace veltrane::text
