@@ -211,16 +211,13 @@ private:
 
     std::optional<std::string> findItem(const std::string& key) {
         if (!collection_) return std::nullopt;
-        std::vector<std::string> items;
-        if (found_ && found_->key == key) {
-            items = found_->items;
-        } else {
+        if (!found_ || found_->key != key) {
             Message call = searchCall(collection_->c_str(), kCollectionInterface, key);
             Message reply = sendCall(bus_, call, "SearchItems");
-            items = readObjectPaths(reply.get(), "SearchItems");
+            found_ = Found{key, readObjectPaths(reply.get(), "SearchItems")};
         }
-        if (items.empty()) return std::nullopt;
-        return items.front();
+        if (found_->items.empty()) return std::nullopt;
+        return found_->items.front();
     }
 
     Message searchCall(const char* path, const char* interface, const std::string& key) {
@@ -262,7 +259,7 @@ private:
         collection_ = path;
     }
 
-    // The items that hold key inside our collection, as the opening search found them.
+    // The items that hold key inside our collection, as the last search found them.
     struct Found {
         std::string key;
         std::vector<std::string> items;
