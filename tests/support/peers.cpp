@@ -34,6 +34,10 @@ const std::string kCollectionPath = "/org/freedesktop/secrets/collection/veltran
 const std::string kLoginPassword = "veltrane-login";
 // What the prompter answers when no locked collection asked for a particular password.
 const std::string kDefaultPromptPassword = "veltrane-prompt";
+// What gnome-keyring 42 logs when it fails to store the password a prompt gave for a new
+// collection. It happens to about one creation in a hundred, whoever the client is, and the
+// prompt then ends dismissed with nothing created.
+const std::string kKeyringCreationFault = "couldn't create new collection: Cannot import an invalid key";
 
 std::string script(const std::string& name) { return std::string(VELTRANE_PEER_SCRIPTS) + "/" + name; }
 
@@ -315,6 +319,35 @@ struct PeerSession::State {
         }
     }
 
+    std::size_t keyringCreationFaults() const {
+        if (!keyring) return 0;
+        std::string log;
+        try {
+            log = readFile(logPath("gnome-keyring"));
+        } catch (const std::exception&) {
+            return 0;
+        }
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kKeyringCreationFault); at != std::string::npos;
+             at = log.find(kKeyringCreationFault, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Runs a program that may create a collection through a prompt. When gnome-keyring's own
+    // creation fault struck during the run, nothing changed in the store, and the program is run
+    // again: that fault lies with the daemon, never with the program. The daemon logs it before
+    // it ends the prompt, so the log already holds it when the program is done.
+    ProcessResult runPastKeyringFaults(const std::string& program, const std::vector<std::string>& args,
+                                       const std::map<std::string, std::string>& environment) const {
+        for (int attempt = 1;; ++attempt) {
+            const std::size_t faultsBefore = keyringCreationFaults();
+            ProcessResult r = runProgram(program, args, environment);
+            if (attempt == 3 || keyringCreationFaults() == faultsBefore) return r;
+        }
+    }
+
     void startKeyring() {
         keyring = launch("gnome-keyring", "/usr/bin/gnome-keyring-daemon",
                          {"--foreground", "--unlock", "--components=secrets"}, kLoginPassword);
@@ -389,13 +422,8 @@ void PeerSession::addLockedCollection(const std::string& password) {
     if (s.keyring) throw std::logic_error("addLockedCollection must come before startSecretService");
     s.startPrompter(password);
     s.startKeyring();
-    // On a loaded machine the daemon now and then dismisses the creation prompt without asking the
-    // prompter; nothing is created then, and asking again succeeds.
-    ProcessResult created;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        created = s.checked("CreateCollection", kPython, {script("collection.py"), "create", "veltrane-cli"});
-        if (created.out != "dismissed\n") break;
-    }
+    const ProcessResult created =
+        s.runPastKeyringFaults(kPython, {script("collection.py"), "create", "veltrane-cli"}, s.peerEnv());
     if (created.out != "completed " + kCollectionPath + "\n") {
         throw std::runtime_error("CreateCollection veltrane-cli: " + describe(created));
     }
@@ -460,7 +488,7 @@ ProcessResult PeerSession::run(const std::string& program, const std::vector<std
                                const std::map<std::string, std::string>& extra) const {
     auto e = env();
     for (const auto& [name, value] : extra) e[name] = value;
-    return runProgram(program, args, e);
+    return state_->runPastKeyringFaults(program, args, e);
 }
 
 namespace {

@@ -50,7 +50,9 @@ public:
     // A passphrase-less gpg key and "pass init" with it in storeDir (default $HOME/.password-store).
     void initPass(const std::string& storeDir = "");
 
-    // Runs a program in this session's environment (merged with extra).
+    // Runs a program in this session's environment (merged with extra). A run during which
+    // gnome-keyring failed, by a fault of its own, to create a collection is run again (three
+    // runs at most): the daemon created nothing, and the program did nothing wrong.
     ProcessResult run(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& extra = {}) const;
 
