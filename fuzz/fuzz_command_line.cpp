@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            err,
                            veltrane::app::GlobalOptions{},
                            [] { return scratch->path() + "/config/config.yaml"; },
-                           [](const std::string&) -> std::unique_ptr<veltrane::keyring::Store> {
+                           [](const std::string&, const std::function<void()>&)
+                               -> std::unique_ptr<veltrane::keyring::Store> {
                                throw veltrane::Error("no token store while fuzzing");
                            },
                            [] { return std::make_unique<OfflineTransport>(); },

@@ -1,5 +1,7 @@
 // veltrane: a command-line client for the Veltrane CMS API.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -25,6 +27,20 @@ void logLine(const std::string& message, bool errIsTerminal) {
     std::cerr << line << std::flush;
 }
 
+// Ends the process once its output is written. libcurl and the thirty-odd libraries behind it
+// tear down their global state at exit, about a millisecond of work that leaves nothing behind,
+// so only the handlers registered for a quick exit run. Under the sanitizers the whole exit runs,
+// for the leak check at its end.
+[[noreturn]] void finish(int code) {
+    std::cerr.flush();
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    std::exit(code);
+#else
+    std::quick_exit(code);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,14 +49,14 @@ int main(int argc, char** argv) {
         veltrane::cmd::Execute(veltrane::cli::Args(argv + 1, argv + argc), env);
     } catch (const veltrane::Error& e) {
         logLine(e.message(), env.errIsTerminal);
-        return 1;
+        finish(1);
     }
     errno = 0;
     if (!std::cout.flush()) {
         // Output that could not be written is a failure, not a success.
         logLine(std::string("write /dev/stdout: ") + (errno != 0 ? std::strerror(errno) : "write error"),
                 env.errIsTerminal);
-        return 1;
+        finish(1);
     }
-    return 0;
+    finish(0);
 }

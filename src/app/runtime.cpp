@@ -15,7 +15,18 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
     if (resolved.profile.BaseURL.empty()) {
         throw Error("profile " + text::quote(resolved.name) + " has no base_url set");
     }
-    std::string token = keyring::LoadToken(env.openTokenStore, resolved.name);
+    // Loading libcurl and the libraries behind it is the longest step of a request: it happens
+    // while the token store answers. A failure shows when the transport is asked for again,
+    // after any failure of the store, as it would without the overlap.
+    std::unique_ptr<client::Transport> transport;
+    const auto openTransport = [&] {
+        try {
+            transport = env.openTransport();
+        } catch (const Error&) {
+        }
+    };
+    std::string token = keyring::LoadToken(env.openTokenStore, resolved.name, openTransport);
+    if (!transport) transport = env.openTransport();
     runtime.ProfileName = std::move(resolved.name);
     runtime.Profile = std::move(resolved.profile);
     runtime.Site = std::string(text::trimSpace(site));
@@ -23,7 +34,7 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
     runtime.Verbose = verbose;
     constexpr int kRetries = 2;
     runtime.Client = std::make_unique<client::APIClient>(runtime.Profile.BaseURL, timeout, std::move(token), kRetries,
-                                                         env.openTransport());
+                                                         std::move(transport));
     runtime.Timeout = timeout;
     return runtime;
 }

@@ -48,7 +48,8 @@ struct PendingReply {
 
 }  // namespace
 
-std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what) {
+std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what,
+                               const std::function<void()>& whileWaiting) {
     std::vector<PendingReply> pending(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         // A reply that does not come within the bus's default time limit arrives as an error.
@@ -59,7 +60,7 @@ std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::strin
             if (p.reply.get() == nullptr) return false;
         }
         return true;
-    }, what);
+    }, what, whileWaiting);
     std::vector<Message> replies;
     for (PendingReply& p : pending) replies.push_back(std::move(p.reply));
     return replies;
@@ -74,11 +75,21 @@ void checkReply(const Message& reply) {
     if (isErrorReply(reply)) throwBusError(sdBus().message_get_error(reply.get()));
 }
 
-void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what) {
+void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what,
+                  const std::function<void()>& whileWaiting) {
+    bool worked = !whileWaiting;
     while (!done()) {
         const int r = sdBus().process(bus, nullptr);
         check(r, what);
         if (r > 0) continue;
+        // Until the connection is authenticated the calls wait in the queue too: the work runs
+        // only once they are all out, so that the service has them to answer meanwhile.
+        uint64_t queued = 1;
+        if (!worked && sdBus().get_n_queued_write(bus, &queued) >= 0 && queued == 0) {
+            worked = true;
+            whileWaiting();
+            continue;
+        }
         check(sdBus().wait(bus, UINT64_MAX), what);
     }
 }

@@ -75,13 +75,17 @@ Message sendCall(sd_bus* bus, Message& call, std::string_view what);
 
 // Sends every call before waiting for any reply, so that together they cost one round trip,
 // and returns the replies in the order of the calls. A reply may be an error: see checkReply.
-std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what);
+// whileWaiting, when set, runs once every call has gone out, before the first wait for a reply.
+std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::string_view what,
+                               const std::function<void()>& whileWaiting = {});
 // Whether reply is an error.
 bool isErrorReply(const Message& reply);
 // Throws Error for an error reply, with the words sendCall would have used.
 void checkReply(const Message& reply);
-// Dispatches the bus's messages, waiting as long as it takes, until done() holds.
-void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what);
+// Dispatches the bus's messages, waiting as long as it takes, until done() holds. whileWaiting,
+// when set, runs once, the first time nothing is left to send and a wait is due.
+void processUntil(sd_bus* bus, const std::function<bool()>& done, std::string_view what,
+                  const std::function<void()>& whileWaiting = {});
 
 // A call that reads a property, and its reply's value entered for reading.
 Message propertyCall(sd_bus* bus, const char* destination, const char* path, const char* interface,

@@ -26,6 +26,7 @@ std::optional<SdBusLibrary> load() {
         resolve(library, "sd_bus_error_free", bus.error_free) &&
         resolve(library, "sd_bus_error_is_set", bus.error_is_set) &&
         resolve(library, "sd_bus_flush_close_unref", bus.flush_close_unref) &&
+        resolve(library, "sd_bus_get_n_queued_write", bus.get_n_queued_write) &&
         resolve(library, "sd_bus_match_signal", bus.match_signal) &&
         resolve(library, "sd_bus_message_append", bus.message_append) &&
         resolve(library, "sd_bus_message_append_array", bus.message_append_array) &&

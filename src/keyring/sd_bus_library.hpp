@@ -14,6 +14,7 @@ struct SdBusLibrary {
     decltype(&::sd_bus_error_free) error_free;
     decltype(&::sd_bus_error_is_set) error_is_set;
     decltype(&::sd_bus_flush_close_unref) flush_close_unref;
+    decltype(&::sd_bus_get_n_queued_write) get_n_queued_write;
     decltype(&::sd_bus_match_signal) match_signal;
     decltype(&::sd_bus_message_append) message_append;
     decltype(&::sd_bus_message_append_array) message_append_array;

@@ -108,7 +108,9 @@ std::optional<std::string> followPrompt(sd_bus* bus, const std::string& path) {
 
 class SecretService : public Store {
 public:
-    SecretService(sd_bus* bus, const std::string& key) : bus_(bus) { open(key); }
+    SecretService(sd_bus* bus, const std::string& key, const std::function<void()>& whileWaiting) : bus_(bus) {
+        open(key, whileWaiting);
+    }
 
     // Every operation runs on a store opened for it alone, so what opening found still holds.
     std::optional<std::string> load(const std::string& key) override {
@@ -169,12 +171,12 @@ private:
     // A session, the collection of our entries when it exists, and the items that hold key: all
     // asked for at once. The search covers every collection (the one of ours is not known yet),
     // so only the items inside ours count.
-    void open(const std::string& key) {
+    void open(const std::string& key, const std::function<void()>& whileWaiting) {
         Message calls[] = {newCall(bus_, kBusName, kServicePath, kServiceInterface, "OpenSession"),
                            propertyCall(bus_, kBusName, kServicePath, kServiceInterface, "Collections"),
                            searchCall(kServicePath, kServiceInterface, key)};
         check(sdBus().message_append(calls[0].get(), "sv", "plain", "s", ""), "OpenSession");
-        std::vector<Message> replies = sendCalls(bus_, calls, "OpenSession");
+        std::vector<Message> replies = sendCalls(bus_, calls, "OpenSession", whileWaiting);
         checkReply(replies[0]);
         skip(replies[0].get(), "v", "OpenSession");
         session_ = readString(replies[0].get(), 'o', "OpenSession");
@@ -287,8 +289,9 @@ std::string decodeObjectPath(std::string_view path) {
     return decoded;
 }
 
-std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key) {
-    return std::make_unique<SecretService>(bus, key);
+std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key,
+                                         const std::function<void()>& whileWaiting) {
+    return std::make_unique<SecretService>(bus, key, whileWaiting);
 }
 
 }  // namespace veltrane::keyring

@@ -1,5 +1,6 @@
 #pragma once
 // Entries in the freedesktop Secret Service, in the collection "veltrane-cli".
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,8 +11,9 @@
 namespace veltrane::keyring {
 
 // Opens a session with the service, looking up the entry key at the same time; throws Error
-// when the service does not answer.
-std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key);
+// when the service does not answer. whileWaiting, when set, runs while the answers are awaited.
+std::unique_ptr<Store> openSecretService(sd_bus* bus, const std::string& key,
+                                         const std::function<void()>& whileWaiting);
 
 // A collection's object path decoded: "_xx" escapes become the bytes they stand for; a path
 // with a "_" that starts no such escape stays as it is.

@@ -36,6 +36,7 @@ void stopDaemonAndReraise(int signal) {
 void stopDaemonOnExit(pid_t pid) {
     launchedDaemon = pid;
     std::atexit(stopLaunchedDaemon);
+    std::at_quick_exit(stopLaunchedDaemon);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS}) {
         struct sigaction current {};
         // A signal the user chose to ignore stays ignored.

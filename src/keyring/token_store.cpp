@@ -34,11 +34,11 @@ bool kwalletDisabled() {
 
 }  // namespace
 
-std::unique_ptr<Store> openStore(const std::string& key) {
+std::unique_ptr<Store> openStore(const std::string& key, const std::function<void()>& whileWaiting) {
     // A kind that fails to open is passed over without a word; the next one is tried.
     if (sd_bus* bus = sessionBus()) {
         try {
-            return openSecretService(bus, key);
+            return openSecretService(bus, key, whileWaiting);
         } catch (const Error&) {
         }
         if (!kwalletDisabled()) {
@@ -54,7 +54,7 @@ std::unique_ptr<Store> openStore(const std::string& key) {
 
 void SaveToken(const StoreOpener& open, const std::string& profile, const std::string& token) {
     const std::string key = entryKey(profile);
-    std::unique_ptr<Store> store = open(key);
+    std::unique_ptr<Store> store = open(key, {});
     try {
         store->save(key, encodeRecord(key, token));
     } catch (const Error& e) {
@@ -62,9 +62,10 @@ void SaveToken(const StoreOpener& open, const std::string& profile, const std::s
     }
 }
 
-std::string LoadToken(const StoreOpener& open, const std::string& profile) {
+std::string LoadToken(const StoreOpener& open, const std::string& profile,
+                      const std::function<void()>& whileWaiting) {
     const std::string key = entryKey(profile);
-    std::unique_ptr<Store> store = open(key);
+    std::unique_ptr<Store> store = open(key, whileWaiting);
     try {
         std::optional<std::string> record = store->load(key);
         return record ? decodeRecord(*record) : std::string();
@@ -75,7 +76,7 @@ std::string LoadToken(const StoreOpener& open, const std::string& profile) {
 
 void DeleteToken(const StoreOpener& open, const std::string& profile) {
     const std::string key = entryKey(profile);
-    std::unique_ptr<Store> store = open(key);
+    std::unique_ptr<Store> store = open(key, {});
     try {
         store->remove(key);
     } catch (const Error& e) {

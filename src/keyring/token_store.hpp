@@ -13,16 +13,23 @@ namespace veltrane::keyring {
 // had (KWallet not when $DISABLE_KWALLET is "1"), pass when the program is found, else a store
 // on which every operation fails with "No directory provided for file keyring". key is the
 // entry the operation is about; the Secret Service looks it up while it opens.
-std::unique_ptr<Store> openStore(const std::string& key);
+//
+// whileWaiting, when set, is work of the caller's that does not need the store: the Secret
+// Service runs it while it waits for the answers to its opening calls, so that the two overlap.
+// It runs at most once, and not at all with the other kinds; it must not throw.
+std::unique_ptr<Store> openStore(const std::string& key, const std::function<void()>& whileWaiting);
 
 // A way to open the store for an operation on key, afresh for every operation; the program's
 // own is openStore.
-using StoreOpener = std::function<std::unique_ptr<Store>(const std::string& key)>;
+using StoreOpener =
+    std::function<std::unique_ptr<Store>(const std::string& key, const std::function<void()>& whileWaiting)>;
 
 // Failures: "save token in keyring: ...".
 void SaveToken(const StoreOpener& open, const std::string& profile, const std::string& token);
 // An empty token when the profile has none stored. Failures: "load token from keyring: ...".
-std::string LoadToken(const StoreOpener& open, const std::string& profile);
+// whileWaiting as for openStore.
+std::string LoadToken(const StoreOpener& open, const std::string& profile,
+                      const std::function<void()>& whileWaiting = {});
 // A missing entry is not an error. Failures: "delete token from keyring: ...".
 void DeleteToken(const StoreOpener& open, const std::string& profile);
 

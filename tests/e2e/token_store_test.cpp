@@ -240,6 +240,18 @@ TEST_F(MisbehavingService, SearchesWithAnAnswerOfTheWrongType) {
     EXPECT_EQ(r.err.rfind("load token from keyring: unexpected reply to SearchItems: ", 0), 0u) << r.err;
 }
 
+// A request loads its HTTP library while the service answers the opening calls; when the service
+// fails after that, its failure is the one reported, even with a library that would not load.
+TEST_F(MisbehavingService, ARequestReportsTheStoreBeforeTheHTTPLibrary) {
+    start("wrong-search");
+    const std::string lib = session.home() + "/broken-lib";
+    std::filesystem::create_directories(lib);
+    writeFile(lib + "/libcurl.so.4", "not a library");
+    ProcessResult r = session.run(veltraneBinary(), {"sites", "list"}, {{"PATH", "/nonexistent"}, {"LD_LIBRARY_PATH", lib}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("Error: load token from keyring: unexpected reply to SearchItems: ", 0), 0u) << r.err;
+}
+
 TEST(TokenStore, PassHoldsTheSameRecordAsTheOtherKinds) {
     PeerSession session;
     session.startBus();  // a bus without services: both D-Bus kinds fail to open
@@ -350,10 +362,12 @@ TEST(TokenStore, ALaunchedBusEndsWithTheProcess) {
     std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
     const std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"}, {"DISABLE_KWALLET", "1"}};
 
-    // A run that succeeds, and one that fails (pass refuses the path).
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"save", "dev", "t"},
-                                                 std::vector<std::string>{"save", "../../x", "t"}}) {
-        tool(session, args, env);
+    // A run that succeeds, one that fails (pass refuses the path), and one of the program itself,
+    // which ends without tearing its libraries down.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+        {KEYRING_TOOL, {"save", "dev", "t"}}, {KEYRING_TOOL, {"save", "../../x", "t"}}, {veltraneBinary(), {"doctor"}}};
+    for (const auto& [program, args] : runs) {
+        session.run(program, args, env);
         const std::string output = readFile(pidFile);
         const std::size_t at = output.find("DBUS_SESSION_BUS_PID=");
         ASSERT_NE(at, std::string::npos) << output;

@@ -134,7 +134,8 @@ std::set<std::string> pagesOfTheRealTree() {
 // A run that reaches for the configuration, the token store or the network fails.
 void forbidTheOutsideWorld(InProcess& veltrane) {
     veltrane.env.configPath = []() -> std::string { throw Error("the configuration was read"); };
-    veltrane.env.openTokenStore = [](const std::string&) -> std::unique_ptr<keyring::Store> {
+    veltrane.env.openTokenStore = [](const std::string&,
+                                      const std::function<void()>&) -> std::unique_ptr<keyring::Store> {
         throw Error("the token store was opened");
     };
     veltrane.env.openTransport = []() -> std::unique_ptr<client::Transport> { throw Error("a transport was opened"); };
