@@ -5,9 +5,11 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/env.hpp"
+#include "cli/execute.hpp"
 #include "cmd/root.hpp"
 #include "core/error.hpp"
 #include "text/visible_controls.hpp"
@@ -45,8 +47,12 @@ void logLine(const std::string& message, bool errIsTerminal) {
 
 int main(int argc, char** argv) {
     veltrane::app::Env env = veltrane::app::systemEnv(std::cout, std::cerr);
+    const veltrane::cli::Args args(argv + 1, argv + argc);
+    // The tree lives until the process ends, which frees it at once rather than node by node.
+    std::unique_ptr<veltrane::cli::Command> tree;
     try {
-        veltrane::cmd::Execute(veltrane::cli::Args(argv + 1, argv + argc), env);
+        tree = veltrane::cmd::newTreeFor(args, env);
+        veltrane::cli::execute(*tree, args);
     } catch (const veltrane::Error& e) {
         logLine(e.message(), env.errIsTerminal);
         finish(1);

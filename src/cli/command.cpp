@@ -40,7 +40,7 @@ const std::vector<std::unique_ptr<Command>>& Command::commands() const {
         Command& self = const_cast<Command&>(*this);
         const std::size_t built = children_.size();
         build(self);
-        for (std::size_t i = built; i < children_.size(); ++i) children_[i]->initDefaultHelpFlags();
+        for (std::size_t i = built; i < children_.size(); ++i) children_[i]->oweHelpFlags();
     }
     return children_;
 }
@@ -119,11 +119,24 @@ bool Command::isAvailableCommand() const {
     return runnable() || hasAvailableSubCommands();
 }
 
-Flag* Command::findFlag(std::string_view flagName) noexcept {
+void Command::addFlagsLater(std::function<void(FlagSet&)> add) { addFlags_ = std::move(add); }
+
+FlagSet& Command::flags() {
+    settleFlags();
+    return flags_;
+}
+
+const FlagSet& Command::flags() const {
+    settleFlags();
+    return flags_;
+}
+
+Flag* Command::findFlag(std::string_view flagName) {
     return const_cast<Flag*>(std::as_const(*this).findFlag(flagName));
 }
 
-const Flag* Command::findFlag(std::string_view flagName) const noexcept {
+const Flag* Command::findFlag(std::string_view flagName) const {
+    settleFlags();
     if (const Flag* f = flags_.lookup(flagName)) return f;
     for (const Command* c = this; c != nullptr; c = c->parent_) {
         if (const Flag* f = c->persistentFlags_.lookup(flagName)) return f;
@@ -131,11 +144,12 @@ const Flag* Command::findFlag(std::string_view flagName) const noexcept {
     return nullptr;
 }
 
-Flag* Command::findShorthand(char shorthand) noexcept {
+Flag* Command::findShorthand(char shorthand) {
     return const_cast<Flag*>(std::as_const(*this).findShorthand(shorthand));
 }
 
-const Flag* Command::findShorthand(char shorthand) const noexcept {
+const Flag* Command::findShorthand(char shorthand) const {
+    settleFlags();
     if (const Flag* f = flags_.lookupShorthand(shorthand)) return f;
     for (const Command* c = this; c != nullptr; c = c->parent_) {
         if (const Flag* f = c->persistentFlags_.lookupShorthand(shorthand)) return f;
@@ -144,6 +158,7 @@ const Flag* Command::findShorthand(char shorthand) const noexcept {
 }
 
 std::vector<const Flag*> Command::localFlags() const {
+    settleFlags();
     std::vector<const Flag*> local;
     local.reserve(flags_.all().size() + persistentFlags_.all().size());
     for (const Flag& f : flags_.all()) local.push_back(&f);
@@ -155,6 +170,7 @@ std::vector<const Flag*> Command::localFlags() const {
 }
 
 std::vector<const Flag*> Command::inheritedFlags() const {
+    settleFlags();
     std::vector<const Flag*> inherited;
     for (const Command* c = parent_; c != nullptr; c = c->parent_) {
         for (const Flag& f : c->persistentFlags_.all()) {
@@ -169,6 +185,7 @@ std::vector<const Flag*> Command::inheritedFlags() const {
 }
 
 void Command::initDefaultHelpFlag() {
+    helpFlagOwed_ = false;
     if (findFlag("help") != nullptr) return;
     const char shorthand = findShorthand('h') == nullptr ? 'h' : 0;
     flags_.addBool("help", shorthand, &helpValue_, false, "help for " + std::string(name()));
@@ -179,12 +196,29 @@ void Command::initDefaultHelpFlags() {
     for (const auto& child : children_) child->initDefaultHelpFlags();
 }
 
+// Most children built later are passed over on the way to the one a run is about: adding a help
+// flag to each of them (33 groups under api alone) would be most of the cost of reaching it.
+void Command::oweHelpFlags() noexcept {
+    helpFlagOwed_ = true;
+    for (const auto& child : children_) child->oweHelpFlags();
+}
+
+void Command::settleFlags() const {
+    auto& self = const_cast<Command&>(*this);
+    if (addFlags_) {
+        const auto add = std::move(self.addFlags_);
+        self.addFlags_ = nullptr;
+        add(self.flags_);
+    }
+    if (helpFlagOwed_) self.initDefaultHelpFlag();
+}
+
 bool Command::isDefaultHelpFlag(const Flag& flag) const noexcept {
     const bool* const* target = std::get_if<bool*>(&flag.target);
     return target != nullptr && *target == &helpValue_;
 }
 
-bool Command::helpRequested() const noexcept {
+bool Command::helpRequested() const {
     const Flag* help = findFlag("help");
     return help != nullptr && help->isBool() && *std::get<bool*>(help->target);
 }

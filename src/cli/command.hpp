@@ -37,15 +37,19 @@ public:
     std::vector<std::string> aliases;
 
     // Flags of this command only.
-    FlagSet& flags() noexcept { return flags_; }
-    const FlagSet& flags() const noexcept { return flags_; }
+    FlagSet& flags();
+    const FlagSet& flags() const;
+    // Flags that add puts in the command's own set when its flags are first looked at, for the
+    // many commands that most runs pass over (the operations under api).
+    void addFlagsLater(std::function<void(FlagSet&)> add);
     // Flags of this command that every descendant accepts too.
     FlagSet& persistentFlags() noexcept { return persistentFlags_; }
     const FlagSet& persistentFlags() const noexcept { return persistentFlags_; }
 
     Command& addCommand(std::unique_ptr<Command> child);
     // Children that build leaves for later: the first look at the children (commands(), findChild,
-    // help, completion, the manual) runs build, and each child it adds gets its help flag then.
+    // help, completion, the manual) runs build, and each child it adds gets its help flag when its
+    // flags are first looked at.
     // For the large parts of the tree that most runs never reach. When build surely adds a visible
     // runnable child, say so with addsRunnable: the command then counts as available (in command
     // lists and suggestions) without building its children.
@@ -77,10 +81,10 @@ public:
 
     // Flag lookup as parsing sees it: own flags, own persistent flags, then the persistent
     // flags of the ancestors, nearest first. A name found earlier shadows later ones.
-    Flag* findFlag(std::string_view name) noexcept;
-    const Flag* findFlag(std::string_view name) const noexcept;
-    Flag* findShorthand(char shorthand) noexcept;
-    const Flag* findShorthand(char shorthand) const noexcept;
+    Flag* findFlag(std::string_view name);
+    const Flag* findFlag(std::string_view name) const;
+    Flag* findShorthand(char shorthand);
+    const Flag* findShorthand(char shorthand) const;
     // Own and own persistent flags, by name.
     std::vector<const Flag*> localFlags() const;
     // Persistent flags of the ancestors that no nearer flag of the same name shadows, by name.
@@ -93,7 +97,7 @@ public:
     // Whether flag is the -h/--help flag that initDefaultHelpFlag gave the command.
     bool isDefaultHelpFlag(const Flag& flag) const noexcept;
     // True when the parsed flags asked for help.
-    bool helpRequested() const noexcept;
+    bool helpRequested() const;
 
     // Where results and help go, and where errors and usage go; set on the root. When err is a
     // terminal, error messages are written there with their control characters shown visibly.
@@ -103,12 +107,20 @@ public:
     void setOutput(std::ostream& out, std::ostream& err, bool errIsTerminal = false) noexcept;
 
 private:
+    // Marks the command and its descendants built so far to get their help flags on first look.
+    void oweHelpFlags() noexcept;
+    // Adds the flags that are due, if any, before the flags are read: those of addFlagsLater,
+    // then the help flag.
+    void settleFlags() const;
+
     mutable std::vector<std::unique_ptr<Command>> children_;
     mutable ChildrenBuilder buildChildren_;
     bool laterChildrenRunnable_ = false;
     Command* parent_ = nullptr;
     FlagSet flags_;
     FlagSet persistentFlags_;
+    std::function<void(FlagSet&)> addFlags_;
+    bool helpFlagOwed_ = false;
     bool helpValue_ = false;
     bool isHelpCommand_ = false;
     std::ostream* out_ = nullptr;

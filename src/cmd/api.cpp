@@ -147,7 +147,7 @@ std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
             self.addCommand(newAPIRequestCmd(env));
             self.addCommand(newAPIEndpointsCmd(env));
             self.addCommand(newAPIGroupsCmd(env));
-            addGeneratedGroupCommands(self, env, manifest::builtInOperations());
+            addGeneratedGroupCommands(self, env);
         },
         true);
     return cmd;

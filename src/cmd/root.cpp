@@ -32,14 +32,16 @@ std::unique_ptr<cli::Command> newRootCmd(app::Env& env) {
     return root;
 }
 
-void Execute(const cli::Args& args, app::Env& env) {
+std::unique_ptr<cli::Command> newTreeFor(const cli::Args& args, app::Env& env) {
     std::unique_ptr<cli::Command> root = newRootCmd(env);
     // The completion scripts' request command is part of the tree only when it is asked for.
     if (!args.empty() && (args[0] == cli::kCompleteRequestName || args[0] == cli::kCompleteRequestNoDescName)) {
         root->addCommand(cli::newCompleteRequestCmd(args[0] == cli::kCompleteRequestNoDescName));
     }
     root->setOutput(env.out, env.err, env.errIsTerminal);
-    cli::execute(*root, args);
+    return root;
 }
+
+void Execute(const cli::Args& args, app::Env& env) { cli::execute(*newTreeFor(args, env), args); }
 
 }  // namespace veltrane::cmd

@@ -10,8 +10,12 @@ namespace veltrane::cmd {
 // The whole tree, help included; the global flags are bound to env.global.
 std::unique_ptr<cli::Command> newRootCmd(app::Env& env);
 
-// Builds the tree and runs args (the process arguments after the program name) on it, with
-// env's streams. Throws the Error that ended the run, after the report on env.err.
+// The tree that runs args (the process arguments after the program name), writing to env's
+// streams.
+std::unique_ptr<cli::Command> newTreeFor(const cli::Args& args, app::Env& env);
+
+// Builds the tree for args and runs them on it. Throws the Error that ended the run, after the
+// report on env.err.
 void Execute(const cli::Args& args, app::Env& env);
 
 }  // namespace veltrane::cmd

@@ -9,17 +9,14 @@ std::string_view readEmbeddedFile(std::string_view name) {
     throw Error("open " + std::string(name) + ": file does not exist");
 }
 
-std::vector<BuiltInOperation> builtInOperations() {
-    const auto text = [](const embedded::RowSpans& row, int field) {
+std::size_t builtInOperationCount() { return embedded::rowCount; }
+
+BuiltInOperation builtInOperation(std::size_t index) {
+    const embedded::RowSpans& row = embedded::rowSpans[index];
+    const auto text = [&row](int field) {
         return std::string_view(embedded::rowTexts + row.text[field][0], row.text[field][1]);
     };
-    std::vector<BuiltInOperation> rows;
-    rows.reserve(embedded::rowCount);
-    for (std::size_t i = 0; i < embedded::rowCount; ++i) {
-        const embedded::RowSpans& row = embedded::rowSpans[i];
-        rows.push_back({text(row, 0), text(row, 1), text(row, 2), text(row, 3), text(row, 4), text(row, 5)});
-    }
-    return rows;
+    return {text(0), text(1), text(2), text(3), text(4), text(5)};
 }
 
 }  // namespace veltrane::manifest

@@ -49,7 +49,9 @@ struct BuiltInOperation {
 
 // The embedded manifest's rows by group and then by command, both in ascending byte order (rows
 // of equal group and command keep the manifest's order), so that the command tree is built
-// without decoding JSON. The texts are static.
-std::vector<BuiltInOperation> builtInOperations();
+// without decoding JSON: how many there are, and the one at index (below that count). Each row
+// is made when asked for, so the tree makes only those it reaches. The texts are static.
+std::size_t builtInOperationCount();
+BuiltInOperation builtInOperation(std::size_t index);
 
 }  // namespace veltrane::manifest

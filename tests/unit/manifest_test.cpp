@@ -126,10 +126,9 @@ TEST(ManifestShipped, BuiltInRowsAreTheManifestSorted) {
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return std::tie(a.Group, a.Command) < std::tie(b.Group, b.Command);
     });
-    const auto builtIn = builtInOperations();
-    ASSERT_EQ(builtIn.size(), rows.size());
+    ASSERT_EQ(builtInOperationCount(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const BuiltInOperation& b = builtIn[i];
+        const BuiltInOperation b = builtInOperation(i);
         const operationDefinition got{std::string(b.group), std::string(b.command),     std::string(b.method),
                                       std::string(b.path),  std::string(b.operationID), std::string(b.summary)};
         EXPECT_EQ(fieldsOf(got), fieldsOf(rows[i])) << i;
