@@ -26,5 +26,8 @@ $table
 
 Targets: the request within 1.3x of curl; an upload within 1.2x of curl's time and under 32 MiB
 of memory. Uploads read the file from disk while the body is sent, so their memory does not grow
-with the file. Run \`bench/request.sh\` to measure again.
+with the file. A request loads libcurl and the libraries behind it (about 13 ms here, most of
+curl's own run) while the Secret Service works on the first calls for the token, and ends
+without tearing those libraries down (about 1 ms of work at exit); before both, \`sites list\`
+took 1.35x of curl. Run \`bench/request.sh\` to measure again.
 MD

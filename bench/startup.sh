@@ -80,13 +80,15 @@ what veltrane itself adds.
 
 Target: all five within 1.3x of the floor. The 33 groups under \`api\` and their 234 operations are
 built only when a command line reaches them (the last row builds \`api\`, its groups and the nine
-operations of \`posts\`).
+operations of \`posts\`). A command built that way gets its flags, the help flag included, only
+when something looks at them: the last row reads the flags of none of them. The tree is never
+freed; the process ends without tearing anything down.
 
 Since the C++ runtime and yaml-cpp are linked into the program, the floor no longer loads and
 relocates libstdc++ (2.07 million instructions and 5.4 ms before, against 0.25 million and about
-3.4 ms now), and every command got about 2 ms faster. What veltrane adds on top stayed the same,
-but it is now measured against a much smaller floor: the last row is above 1.3x, and getting it
-back under needs a cheaper command tree (fewer allocations while \`api\` builds its groups).
+3.4 ms now), and every command got about 2 ms faster. What veltrane adds on top stayed the same
+until the lazy flags and the tree that is never freed took the last row from 718,988
+instructions and 1.36x of the floor down to about 514,000 and 1.27x.
 
 The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
 $(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms.
