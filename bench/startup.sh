@@ -88,7 +88,7 @@ Since the C++ runtime and yaml-cpp are linked into the program, the floor no lon
 relocates libstdc++ (2.07 million instructions and 5.4 ms before, against 0.25 million and about
 3.4 ms now), and every command got about 2 ms faster. What veltrane adds on top stayed the same
 until the lazy flags and the tree that is never freed took the last row from 718,988
-instructions and 1.36x of the floor down to about 514,000 and 1.27x.
+instructions and 1.36x of the floor down to about 514,000 and 1.26x–1.29x.
 
 The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
 $(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms.
