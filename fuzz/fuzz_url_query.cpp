@@ -8,7 +8,6 @@
 #include <string>
 
 #include "api/request_options.hpp"
-#include "client/http.hpp"
 #include "client/query.hpp"
 #include "client/url.hpp"
 #include "core/error.hpp"
@@ -24,8 +23,8 @@ namespace {
 void checkPreparedAgain(const std::string& url) {
     try {
         if (veltrane::client::prepareURL(url) != url) fail("preparing the URL again changed it", url);
-    } catch (const veltrane::client::HttpFailure& failure) {
-        fail(("a prepared URL is refused: " + failure.message).c_str(), url);
+    } catch (const veltrane::Error& e) {
+        fail(("a prepared URL is refused: " + e.message()).c_str(), url);
     }
 }
 
@@ -33,7 +32,7 @@ void prepare(const std::string& url) {
     std::string prepared;
     try {
         prepared = veltrane::client::prepareURL(url);
-    } catch (const veltrane::client::HttpFailure&) {
+    } catch (const veltrane::Error&) {
         return;
     }
     checkPreparedAgain(prepared);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/http.hpp"
 #include "client/query.hpp"
 #include "client/url.hpp"
 #include "core/error.hpp"
@@ -69,8 +68,8 @@ std::string buildRequestURL(const std::string& baseURL, const std::string& path,
     std::string prepared;
     try {
         prepared = client::prepareURL(url);
-    } catch (const client::HttpFailure& failure) {
-        throw Error::wrap("build request url", Error(failure.message));
+    } catch (const Error& e) {
+        throw Error::wrap("build request url", e);
     }
     // The query is made anew below.
     if (queryStart != std::string::npos) prepared.erase(std::min(prepared.find('?'), prepared.size()));

@@ -8,7 +8,7 @@
 namespace veltrane::app {
 
 Runtime Build(const Env& env, const std::string& profile, const std::string& site, const std::string& output,
-              std::chrono::nanoseconds timeout, bool verbose) {
+              std::chrono::nanoseconds timeout, bool verbose, TokenNeed token) {
     Runtime runtime;
     runtime.Config = config::Load(env.configPath());
     config::ResolvedProfile resolved = config::ResolveProfile(runtime.Config, profile);
@@ -25,7 +25,8 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
         } catch (const Error&) {
         }
     };
-    std::string token = keyring::LoadToken(env.openTokenStore, resolved.name, openTransport);
+    std::string stored;
+    if (token == TokenNeed::Load) stored = keyring::LoadToken(env.openTokenStore, resolved.name, openTransport);
     if (!transport) transport = env.openTransport();
     runtime.ProfileName = std::move(resolved.name);
     runtime.Profile = std::move(resolved.profile);
@@ -33,8 +34,8 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
     runtime.Output = output;
     runtime.Verbose = verbose;
     constexpr int kRetries = 2;
-    runtime.Client = std::make_unique<client::APIClient>(runtime.Profile.BaseURL, timeout, std::move(token), kRetries,
-                                                         std::move(transport));
+    runtime.Client =
+        std::make_unique<client::APIClient>(runtime.Profile.BaseURL, std::move(stored), kRetries, std::move(transport));
     runtime.Timeout = timeout;
     return runtime;
 }

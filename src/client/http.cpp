@@ -1,18 +1,14 @@
 #include "client/http.hpp"
 
 #include "client/curl_library.hpp"
-#include "client/redirect_guard.hpp"
-#include "client/url.hpp"
+#include "client/headers.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "core/error.hpp"
-#include "text/header_value.hpp"
-#include "text/quote.hpp"
 
 namespace veltrane::client {
 namespace {
@@ -26,33 +22,6 @@ struct HeaderList {
         list = grown;
     }
 };
-
-bool tokenByte(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// Why the request cannot go out as it is: a method or header name that is not a token, or a header
-// value that would end its line; empty when it can.
-std::string invalidPart(const HttpRequest& request) {
-    if (!isHTTPToken(request.method)) return "net/http: invalid method " + text::quote(request.method);
-    for (const auto& [name, value] : request.headers) {
-        if (!isHTTPToken(name)) return "net/http: invalid header field name " + text::quote(name);
-        if (!text::fitsHeaderLine(value)) {
-            return "net/http: invalid header field value for " + text::quote(name);
-        }
-    }
-    return {};
-}
-
-bool hasHeader(const HttpRequest& request, std::string_view name) {
-    return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
-        return header.first.size() == name.size() &&
-               std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               });
-    });
-}
 
 // Where the body of an answer goes while it arrives.
 struct BodySink {
@@ -123,23 +92,7 @@ std::string sizeText(std::size_t bytes) {
 
 }  // namespace
 
-bool isHTTPToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return tokenByte(static_cast<unsigned char>(c)); });
-}
-
-void checkRequestURL(const std::string& url) { prepareURL(url); }
-
-std::string methodName(const std::string& method) {
-    std::string name = method;
-    for (std::size_t i = 1; i < name.size(); ++i) {
-        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
-    }
-    return name;
-}
-
-std::string requestFailureText(const std::string& method, const std::string& url, const std::string& reason) {
-    return methodName(method) + " " + text::quote(redactedURL(url)) + ": " + reason;
-}
+void Transport::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 HttpSession::HttpSession(std::size_t maxAnswerBytes) : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
@@ -149,10 +102,6 @@ HttpSession::~HttpSession() { curlLibrary().easy_cleanup(curl_); }
 
 HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::milliseconds timeout) {
     const CurlLibrary& curl = curlLibrary();
-    const std::string url = prepareURL(request.url);
-    if (const std::string invalid = invalidPart(request); !invalid.empty()) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, invalid)};
-    }
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
     HeaderList headers;
@@ -160,21 +109,17 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     for (const auto& [name, value] : request.headers) headers.add(value.empty() ? name + ";" : name + ": " + value);
     // Headers curl would add of its own: Accept */*, a form Content-Type for any body, and Expect,
     // with which it would wait for the server's go-ahead before larger bodies.
-    if (!hasHeader(request, "Accept")) headers.add("Accept:");
-    if (!hasHeader(request, "Content-Type")) headers.add("Content-Type:");
-    if (!hasHeader(request, "Expect")) headers.add("Expect:");
+    if (!hasHeader(request.headers, "Accept")) headers.add("Accept:");
+    if (!hasHeader(request.headers, "Content-Type")) headers.add("Content-Type:");
+    if (!hasHeader(request.headers, "Expect")) headers.add("Expect:");
 
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = "";
-    curl.easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(curl_, CURLOPT_URL, request.url.c_str());
     curl.easy_setopt(curl_, CURLOPT_PATH_AS_IS, 1L);  // "/../" goes to the service as typed
     curl.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl.easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl.easy_setopt(curl_, CURLOPT_MAXREDIRS, 10L);
-    RedirectGuard redirects{curl_, request.body.has_value()};
-    curl.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, guardRedirects);
-    curl.easy_setopt(curl_, CURLOPT_HEADERDATA, &redirects);
+    // Redirects are not followed here: libcurl only tells where one would go.
+    curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
     trustFromEnvironment(curl_);
     curl.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
@@ -184,7 +129,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
     curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     std::optional<BodyFeed> feed;
-    if (request.body) {
+    if (request.body != nullptr) {
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
         if (const std::string* bytes = request.body->bytes()) {
             curl.easy_setopt(curl_, CURLOPT_POSTFIELDS, bytes->data());
@@ -203,7 +148,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
         curl.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, 0L);
     }
     std::optional<ProgressFeed> progress;
-    if (request.progress != nullptr && request.body) {
+    if (request.progress != nullptr && request.body != nullptr) {
         progress.emplace(ProgressFeed{*request.progress, request.body->size()});
         curl.easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, reportProgress);
         curl.easy_setopt(curl_, CURLOPT_XFERINFODATA, &*progress);
@@ -220,24 +165,22 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CURLcode result = curl.easy_perform(curl_);
     long status = 0;
     curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-    if (!redirects.refusal.empty()) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, redirects.refusal)};
-    }
     if (sink.tooLarge) {
         response.body.clear();
         response.body.shrink_to_fit();
         throw HttpFailure{HttpFailure::Stage::Body, "the answer is larger than " + sizeText(maxAnswerBytes_)};
     }
-    if (feed && !feed->error.empty()) {
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, feed->error)};
-    }
+    if (feed && !feed->error.empty()) throw HttpFailure{HttpFailure::Stage::NoAnswer, feed->error};
     if (result != CURLE_OK) {
         std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
-        const bool answered = status > 0 && result != CURLE_TOO_MANY_REDIRECTS;
-        if (answered) throw HttpFailure{HttpFailure::Stage::Body, reason};
-        throw HttpFailure{HttpFailure::Stage::NoAnswer, requestFailureText(request.method, url, reason)};
+        throw HttpFailure{status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer, std::move(reason)};
     }
     response.status = static_cast<int>(status);
+    if (status >= 300 && status <= 399) {
+        char* target = nullptr;
+        curl.easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &target);
+        if (target != nullptr) response.redirectTarget = target;
+    }
     return response;
 }
 

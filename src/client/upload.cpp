@@ -23,12 +23,20 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
     }
     for (const auto& [name, value] : fields) multipart.addField(name, value);
 
-    HttpRequest request{"POST", baseURL_ + path,
-                        {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}}, multipart.finish(),
-                        progress};
-    // The file has been read by now: a missing token is found before anything is sent.
-    const HttpResponse response = exchange(deadline, std::move(request), requireAuth,
-                                           {"create upload request", "upload request failed", "read upload response body"});
+    CallWords words = jsonCallWords();
+    words.badURL = "create upload request";
+    words.noAnswer = "upload request failed";
+    words.badBody = "read upload response body";
+    // The file has been opened by now: a missing token is found after it, before anything is sent.
+    const Call call{.method = "POST",
+                    .url = baseURL_ + path,
+                    .headers = {{"Accept", "application/json"}, {"Content-Type", multipart.contentType()}},
+                    .body = multipart.finish(),
+                    .sendToken = requireAuth,
+                    .deadline = deadline,
+                    .words = std::move(words),
+                    .progress = progress};
+    const HttpResponse response = pipeline_.send(call);
     if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
     return decodeBody(response.body);
 }

@@ -1,8 +1,8 @@
 #include "client/url.hpp"
 
 #include "client/curl_library.hpp"
-#include "client/http.hpp"
 #include "client/query.hpp"
+#include "core/error.hpp"
 #include "text/hex.hpp"
 #include "text/quote.hpp"
 
@@ -38,7 +38,7 @@ bool encodedPathByte(unsigned char c) {
 bool schemeByte(unsigned char c) { return isAlphaNumeric(c) || c == '+' || c == '-' || c == '.'; }
 
 [[noreturn]] void fail(const std::string& url, const std::string& reason) {
-    throw HttpFailure{HttpFailure::Stage::BadURL, "parse " + text::quote(redactedURL(url)) + ": " + reason};
+    throw Error(std::string("parse ").append(text::quote(redactedURL(url))).append(": ").append(reason));
 }
 
 std::string unescapePath(const std::string& url, std::string_view path) {
@@ -133,6 +133,18 @@ std::string redactedURL(std::string_view url) {
     const std::size_t password = authority.find(':');
     if (at == std::string_view::npos || password == std::string_view::npos || password > at) return std::string(url);
     return std::string(url.substr(0, start + password + 1)) + "xxxxx" + std::string(url.substr(start + at));
+}
+
+std::string methodName(const std::string& method) {
+    std::string name = method;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    }
+    return name;
+}
+
+std::string requestFailureText(const std::string& method, const std::string& url, const std::string& reason) {
+    return methodName(method) + " " + text::quote(redactedURL(url)) + ": " + reason;
 }
 
 }  // namespace veltrane::client

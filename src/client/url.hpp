@@ -9,11 +9,17 @@ namespace veltrane::client {
 // a path that is not validly percent-encoded (blanks, non-ASCII bytes, quotes...) is encoded
 // with upper-case hex while a valid encoding is kept as typed, blanks and non-ASCII bytes in the
 // query are encoded, and a "?" with an empty query stays. Scheme, host and port are checked.
-// Throws HttpFailure (BadURL) with "parse \"<url>\": <reason>".
+// Throws Error "parse \"<url>\": <reason>".
 std::string prepareURL(const std::string& url);
 
 // url as messages show it: the password of its user information ("scheme://user:password@host")
 // reads "xxxxx", so that an error report never gives it away. Anything else stays as it is.
 std::string redactedURL(std::string_view url);
+
+// "Get", "Post", ...: the method as Go-style messages name it.
+std::string methodName(const std::string& method);
+
+// How a failed exchange is told: "Get \"<url>\": <reason>", the URL's password masked.
+std::string requestFailureText(const std::string& method, const std::string& url, const std::string& reason);
 
 }  // namespace veltrane::client

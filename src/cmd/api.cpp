@@ -12,6 +12,7 @@
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
 #include "manifest/manifest.hpp"
+#include "text/excerpt.hpp"
 #include "text/json_parse.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -30,30 +31,23 @@ struct APIEndpointsOptions : CommandOptions {
 };
 
 void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
-    const app::Runtime runtime = buildRuntime(env);
+    const app::Runtime runtime = buildRuntime(env, tokenNeed(options.request));
     if (options.request.Path.empty()) throw Error("--path is required");
     executeAPIRequest(env, runtime, options.request);
 }
 
 // The service's OpenAPI document, fetched without the token and within a fixed 30 seconds.
-nlohmann::json fetchOpenAPIDocument(app::Env& env, const app::Runtime& runtime) {
-    const std::string& base = runtime.Profile.BaseURL;
-    const std::string url = base.substr(0, base.find_last_not_of('/') + 1) + "/openapi.json";
-    client::HttpResponse response;
-    try {
-        client::checkRequestURL(url);
-    } catch (const client::HttpFailure& failure) {
-        throw Error::wrap("create openapi request", Error(failure.message));
-    }
-    try {
-        response = env.openTransport()->send(client::HttpRequest{"GET", url, {}, std::nullopt}, 30s);
-    } catch (const client::HttpFailure& failure) {
-        throw Error::wrap(failure.stage == client::HttpFailure::Stage::Body ? "read openapi response" : "fetch openapi spec",
-                          Error(failure.message));
-    }
+nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
+    const client::Call call{.method = "GET",
+                            .url = runtime.Client->BaseURL() + "/openapi.json",
+                            .deadline = std::chrono::steady_clock::now() + 30s,
+                            .words = {.badURL = "create openapi request",
+                                      .noAnswer = "fetch openapi spec",
+                                      .badBody = "read openapi response"}};
+    const client::HttpResponse response = runtime.Client->Send(call);
     if (response.status < 200 || response.status > 299) {
         throw Error("openapi request failed with status " + std::to_string(response.status) + ": " +
-                    std::string(text::trimSpace(response.body)));
+                    text::excerpt(text::trimSpace(response.body)));
     }
     nlohmann::json document;
     try {
@@ -82,8 +76,8 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
-    const app::Runtime runtime = buildRuntime(env);
-    const nlohmann::json document = fetchOpenAPIDocument(env, runtime);
+    const app::Runtime runtime = buildRuntime(env, app::TokenNeed::Skip);
+    const nlohmann::json document = fetchOpenAPIDocument(runtime);
     const auto paths = document.is_object() ? document.find("paths") : document.end();
     if (!document.is_object() || paths == document.end() || !paths->is_object()) {
         throw Error("openapi spec has no valid paths node");

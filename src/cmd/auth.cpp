@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "client/api_client.hpp"
 #include "client/query.hpp"
 #include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
@@ -8,6 +9,7 @@
 #include "config/config.hpp"
 #include "core/error.hpp"
 #include "keyring/token_store.hpp"
+#include "text/excerpt.hpp"
 #include "text/header_value.hpp"
 #include "text/inline_format.hpp"
 #include "text/json_parse.hpp"
@@ -24,10 +26,14 @@ struct AuthLoginOptions : CommandOptions {
 // The sign-in exchange: sent once, without a bearer token; the answer must be a JSON object
 // whatever its status.
 nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& username, const std::string& password) {
-    std::string form = client::encodeQuery({{"grant_type", {"password"}}, {"password", {password}}, {"username", {username}}});
-    const client::HttpResponse response =
-        runtime.Client->PostForm(withContext(runtime.Timeout), "/auth/login", std::move(form),
-                                 {"create login request", "login request failed", "decode login response"});
+    const client::Call call{
+        .method = "POST",
+        .url = runtime.Client->BaseURL() + "/auth/login",
+        .headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
+        .body = client::encodeQuery({{"grant_type", {"password"}}, {"password", {password}}, {"username", {username}}}),
+        .deadline = withContext(runtime.Timeout),
+        .words = {.badURL = "create login request", .noAnswer = "login request failed", .badBody = "decode login response"}};
+    const client::HttpResponse response = runtime.Client->Send(call);
     nlohmann::json answer;
     try {
         answer = text::parseFirstJSON(response.body);
@@ -37,7 +43,8 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
     if (answer.is_null()) answer = nlohmann::json::object();
     if (!answer.is_object()) throw Error::wrap("decode login response", Error("the answer is not a JSON object"));
     if (response.status < 200 || response.status > 299) {
-        throw Error("login failed with status " + std::to_string(response.status) + ": " + text::inlineText(answer));
+        throw Error("login failed with status " + std::to_string(response.status) + ": " +
+                    text::excerpt(text::inlineText(answer)));
     }
     return answer;
 }
@@ -50,7 +57,7 @@ void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     if (token == answer.end()) throw Error("access_token missing in response");
     // A token that could not stand in a header line would add lines of its own to every request.
     if (!token->is_string() || token->get_ref<const std::string&>().empty() ||
-        !text::fitsHeaderLine(token->get_ref<const std::string&>())) {
+        !text::validHeaderValue(token->get_ref<const std::string&>())) {
         throw Error("access_token in response is invalid");
     }
     keyring::SaveToken(env.openTokenStore, runtime.ProfileName, token->get<std::string>());

@@ -6,11 +6,14 @@
 
 namespace veltrane::cmd {
 
-// Checks the options, builds the URL, headers and body, adds the token when options ask for it,
-// and sends the request once over a transport of its own within the --timeout deadline. A 2xx
+// Checks the options, builds the URL, headers and body, and sends the request once through the
+// run-time context's client, with its token when options ask for it, within the --timeout deadline. A 2xx
 // JSON answer is printed in the --output format, any other 2xx answer as text and a line feed;
 // other statuses fail with "api request failed with status %d: %s". With --verbose the status
 // goes to env.err first.
+// Whether a request's run-time context reads the token: only when the request sends it.
+app::TokenNeed tokenNeed(const api::requestOptions& options);
+
 void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::requestOptions& options);
 
 }  // namespace veltrane::cmd

@@ -8,9 +8,9 @@
 
 namespace veltrane::cmd {
 
-app::Runtime buildRuntime(const app::Env& env) {
+app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token) {
     const app::GlobalOptions& global = env.global;
-    return app::Build(env, global.profile, global.site, global.output, global.timeout, global.verbose);
+    return app::Build(env, global.profile, global.site, global.output, global.timeout, global.verbose, token);
 }
 
 client::Deadline withContext(std::chrono::nanoseconds timeout) {

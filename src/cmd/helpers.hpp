@@ -15,7 +15,7 @@
 namespace veltrane::cmd {
 
 // Build with the environment and the values of its global flags.
-app::Runtime buildRuntime(const app::Env& env);
+app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token = app::TokenNeed::Load);
 
 // A deadline timeout from now (30 seconds when zero or negative). Callers pass Runtime::Timeout.
 client::Deadline withContext(std::chrono::nanoseconds timeout);

@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "client/http.hpp"
 #include "client/multipart.hpp"
 #include "client/query.hpp"
 #include "client/request_body.hpp"
@@ -161,10 +160,9 @@ TEST(PrepareURL, RefusesWhatCannotBeRequested) {
         try {
             prepareURL(c.in);
             FAIL() << c.in;
-        } catch (const HttpFailure& failure) {
-            EXPECT_EQ(failure.stage, HttpFailure::Stage::BadURL);
+        } catch (const Error& e) {
             const std::string prefix = "parse " + text::quote(c.in) + ": " + c.reason;
-            EXPECT_EQ(failure.message.rfind(prefix, 0), 0u) << failure.message;
+            EXPECT_EQ(e.message().rfind(prefix, 0), 0u) << e.message();
         }
     }
 }
@@ -196,8 +194,8 @@ TEST(RedactedURL, MasksThePasswordInRequestFailures) {
     try {
         prepareURL("http://ada:pw@h/a%zz");
         FAIL();
-    } catch (const HttpFailure& failure) {
-        EXPECT_EQ(failure.message, "parse \"http://ada:xxxxx@h/a%zz\": invalid URL escape \"%zz\"");
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "parse \"http://ada:xxxxx@h/a%zz\": invalid URL escape \"%zz\"");
     }
 }
 
