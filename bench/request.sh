@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times "veltrane sites list" against the local dev service next to curl with the same headers,
+# Times "veltrane sites list" and "veltrane api request" against the local dev service next to curl
+# with the same headers,
 # and the time and peak memory of 1 GiB uploads, and writes the figures into bench/README.md.
 # Usage: bench/request.sh [build-dir] [runs]
 set -euo pipefail
@@ -16,7 +17,8 @@ source "$top/bench/readme_section.sh"
 write_readme_section request <<MD
 ## A request, and an upload
 
-Whole-process wall time of \`veltrane sites list\` against the local dev service (token in
+Whole-process wall time of \`veltrane sites list\` and \`veltrane api request --path /sites/\`
+against the local dev service (token in
 gnome-keyring's Secret Service on a private bus), next to \`curl\` fetching the same URL with the
 same Accept and Authorization headers; and wall time and peak resident memory (GNU time) of
 uploading a 1 GiB file with \`veltrane media upload\`, \`veltrane api request --file\` and
@@ -24,7 +26,7 @@ uploading a 1 GiB file with \`veltrane media upload\`, \`veltrane api request --
 
 $table
 
-Targets: the request within 1.3x of curl; an upload within 1.2x of curl's time and under 32 MiB
+Targets: each request within 1.3x of curl; an upload within 1.2x of curl's time and under 32 MiB
 of memory. Uploads read the file from disk while the body is sent, so their memory does not grow
 with the file. A request loads libcurl and the libraries behind it (about 13 ms here, most of
 curl's own run) while the Secret Service works on the first calls for the token, and ends

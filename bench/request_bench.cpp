@@ -1,5 +1,5 @@
-// Whole-process time of "veltrane sites list" against the local dev service next to curl
-// fetching the same URL with the same headers, and the wall time and peak memory of uploading a
+// Whole-process time of "veltrane sites list" and "veltrane api request --path /sites/" against
+// the local dev service next to curl fetching the same URL with the same headers, and the wall time and peak memory of uploading a
 // 1 GiB file with "veltrane media upload", "veltrane api request --file" and "curl -F". The token lives in gnome-keyring's Secret Service
 // on a private bus, the fastest of the real stores. Prints a Markdown table.
 // Usage: request_bench [runs] [requests-only]; the second word leaves out the uploads.
@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         {"`veltrane version` (start-up)", veltrane, {"version"}, {}},
         {"`veltrane doctor` (configuration and token)", veltrane, {"doctor"}, {}},
         {"`veltrane sites list`", veltrane, {"sites", "list"}, {}},
+        {"`veltrane api request --path /sites/`", veltrane, {"api", "request", "--path", "/sites/"}, {}},
         {"`curl` with the same headers", "/usr/bin/curl",
          {"-s", "-H", "Accept: application/json", "-H", "Authorization: Bearer " + token, server.baseUrl() + "/sites/"},
          {}},

@@ -23,7 +23,8 @@ TEST_F(ServiceCommands, RequestLineAndHeaders) {
     EXPECT_EQ(r.target, "/sites/");
     EXPECT_EQ(r.header("Accept"), "application/json");
     EXPECT_EQ(r.header("Authorization"), "Bearer tok");
-    for (const char* absent : {"Content-Type", "User-Agent", "Expect", "Content-Length"}) {
+    EXPECT_EQ(r.header("User-Agent").value_or("").rfind("veltrane/", 0), 0u);
+    for (const char* absent : {"Content-Type", "Expect", "Content-Length"}) {
         EXPECT_EQ(r.header(absent), std::nullopt) << absent;
     }
     EXPECT_EQ(r.body, "");

@@ -81,13 +81,14 @@ TEST_F(ServiceCommands, WithoutATokenNothingIsSent) {
     EXPECT_EQ(requestCount(), 0u);
 }
 
-TEST_F(ServiceCommands, AStoredTokenThatWouldSplitAHeaderIsNeverSent) {
+TEST_F(ServiceCommands, AStoredTokenWithControlCharactersIsNeverSent) {
     const std::string file = session.home() + "/cat.png";
     writeFile(file, "png");
-    const std::string stored = "the stored token holds a line break or NUL byte; run `veltrane auth login`";
+    const std::string stored = "the stored token holds a control character; run `veltrane auth login`";
     const std::string storedForDev =
-        "the token stored for profile \"dev\" holds a line break or NUL byte; run `veltrane auth login --profile dev`";
-    for (const std::string& token : {std::string("tok\r\nX-Injected: yes"), std::string("tok\n"), std::string("\rtok")}) {
+        "the token stored for profile \"dev\" holds a control character; run `veltrane auth login --profile dev`";
+    for (const std::string& token :
+         {std::string("tok\r\nX-Injected: yes"), std::string("tok\n"), std::string("\rtok"), std::string("t\x1b[2Jok")}) {
         saveToken("dev", token);
         expectError({"auth", "whoami"}, stored);
         expectError({"sites", "list"}, stored);

@@ -513,7 +513,7 @@ private:
             case 431: body = "request head too large\n"; break;
             default: body = "malformed request\n"; break;
         }
-        sendAll(renderHead(ScriptedAnswer{status, {}, {}, milliseconds{0}, ScriptedAnswer::Misbehave::None}, body.size(), true) + body);
+        sendAll(renderHead(ScriptedAnswer{.status = status}, body.size(), true) + body);
         closeGracefully();
     }
 
@@ -531,6 +531,11 @@ private:
         ScriptedAnswer answer = shared_.record(std::move(received.request));
         if (answer.delay.count() > 0) pause(answer.delay);
 
+        if (!answer.raw.empty()) {
+            sendAll(answer.raw);
+            closeGracefully();
+            return false;
+        }
         using Misbehave = ScriptedAnswer::Misbehave;
         switch (answer.misbehave) {
             case Misbehave::None: {

@@ -45,6 +45,9 @@ struct ScriptedAnswer {
     std::vector<std::pair<std::string, std::string>> headers{};
     std::chrono::milliseconds delay{0};  // wait before answering, so that a client's time limit can expire
     Misbehave misbehave = Misbehave::None;
+    // When not empty, the whole answer byte for byte instead of the above (a crafted head, say);
+    // the connection then closes.
+    std::string raw{};
 };
 
 // Listens on 127.0.0.1 at an ephemeral port and serves from a background thread, one thread per

@@ -11,6 +11,16 @@
 
 namespace veltrane::testing {
 
+LoopbackCertificate makeLoopbackCertificate(const std::string& dir) {
+    LoopbackCertificate files{dir + "/cert.pem", dir + "/key.pem"};
+    const ProcessResult made = runProgram(
+        "/usr/bin/openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                             "-keyout", files.key, "-out", files.certificate});
+    if (made.exitCode != 0) throw std::runtime_error("openssl req: " + made.err);
+    return files;
+}
+
 struct TlsServer::State {
     TempDir dir;
     std::unique_ptr<httplib::SSLServer> server;
@@ -21,17 +31,9 @@ struct TlsServer::State {
     ScriptedAnswer fallback{404, "no scripted answer"};
     std::vector<RecordedRequest> requests;
 
-    std::string certificate() const { return dir.path() + "/cert.pem"; }
-    std::string key() const { return dir.path() + "/key.pem"; }
-
-    // A throwaway certificate and key for 127.0.0.1, valid for a day.
-    void makeCertificate() const {
-        const ProcessResult made = runProgram(
-            "/usr/bin/openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                 "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                                 "subjectAltName=IP:127.0.0.1", "-keyout", key(), "-out", certificate()});
-        if (made.exitCode != 0) throw std::runtime_error("openssl req: " + made.err);
-    }
+    LoopbackCertificate files = makeLoopbackCertificate(dir.path());
+    std::string certificate() const { return files.certificate; }
+    std::string key() const { return files.key; }
 
     void answer(const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded;
@@ -64,7 +66,6 @@ struct TlsServer::State {
 
 TlsServer::TlsServer() : state_(std::make_unique<State>()) {
     State& s = *state_;
-    s.makeCertificate();
     s.server = std::make_unique<httplib::SSLServer>(s.certificate().c_str(), s.key().c_str());
     if (!s.server->is_valid()) throw std::runtime_error("TLS server: the certificate does not load");
     const auto handler = [&s](const httplib::Request& request, httplib::Response& response) { s.answer(request, response); };

@@ -11,6 +11,13 @@
 
 namespace veltrane::testing {
 
+// A throwaway certificate and key for 127.0.0.1, valid for a day, written into dir.
+struct LoopbackCertificate {
+    std::string certificate;  // PEM
+    std::string key;          // PEM
+};
+LoopbackCertificate makeLoopbackCertificate(const std::string& dir);
+
 class TlsServer {
 public:
     // Listens on 127.0.0.1 at an ephemeral port, serving from a background thread.
