@@ -17,10 +17,18 @@ std::chrono::nanoseconds timeLimit(std::chrono::nanoseconds timeout) {
     return timeout <= 0ns ? std::chrono::nanoseconds(kDefaultTimeout) : timeout;
 }
 
-Error apiError(int status, std::string_view body) {
+Error apiError(int status, std::string body) {
     const std::string_view trimmed = text::trimSpace(body);
-    return Error::api("api request failed with status " + std::to_string(status) + ": " + text::excerpt(trimmed), status,
-                      std::string(trimmed));
+    std::string message = "api request failed with status " + std::to_string(status) + ": " + text::excerpt(trimmed);
+    // Trimmed in place: an answer may be large, and is kept once.
+    if (trimmed.empty()) {
+        body.clear();
+    } else {
+        const auto start = static_cast<std::size_t>(trimmed.data() - body.data());
+        body.erase(start + trimmed.size());
+        body.erase(0, start);
+    }
+    return Error::api(std::move(message), status, std::move(body));
 }
 
 nlohmann::json decodeBody(const std::string& body) {
@@ -82,8 +90,8 @@ nlohmann::json APIClient::requestJSON(Deadline deadline, const std::string& meth
         }
         call.headers.emplace_back("Content-Type", "application/json");
     }
-    const HttpResponse response = pipeline_.send(call);
-    if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
+    HttpResponse response = pipeline_.send(call);
+    if (response.status < 200 || response.status > 299) throw apiError(response.status, std::move(response.body));
     if (response.body.empty()) return {{"status", "ok"}};
     return decodeBody(response.body);
 }

@@ -57,7 +57,7 @@ private:
 };
 
 // The error of a status outside 200..299; its message quotes the trimmed body up to 64 KiB.
-Error apiError(int status, std::string_view body);
+Error apiError(int status, std::string body);
 
 // An answer body as a value: the JSON it holds, else {"raw": body}.
 nlohmann::json decodeBody(const std::string& body);

@@ -36,8 +36,8 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
                     .deadline = deadline,
                     .words = std::move(words),
                     .progress = progress};
-    const HttpResponse response = pipeline_.send(call);
-    if (response.status < 200 || response.status > 299) throw apiError(response.status, response.body);
+    HttpResponse response = pipeline_.send(call);
+    if (response.status < 200 || response.status > 299) throw apiError(response.status, std::move(response.body));
     return decodeBody(response.body);
 }
 

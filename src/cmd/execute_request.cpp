@@ -65,7 +65,7 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     }
 
     if (runtime.Verbose) env.err << "status: " << response.status << "\n";
-    if (response.status < 200 || response.status > 299) throw client::apiError(response.status, response.body);
+    if (response.status < 200 || response.status > 299) throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
         nlohmann::json value;
         bool isJSON = true;
