@@ -80,7 +80,7 @@ nlohmann::json APIClient::requestJSON(Deadline deadline, const std::string& meth
               .retries = retries_,
               .deadline = deadline,
               .words = jsonCallWords()};
-    if (query) call.url += "?" + encodeQuery(*query);
+    if (query) call.url.append("?").append(encodeQuery(*query));
     // Encoded once: every attempt sends the same bytes.
     if (body != nullptr) {
         try {
