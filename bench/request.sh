@@ -18,9 +18,8 @@ write_readme_section request <<MD
 ## A request, and an upload
 
 Whole-process wall time of \`veltrane sites list\` and \`veltrane api request --path /sites/\`
-against the local dev service (token in
-gnome-keyring's Secret Service on a private bus), next to \`curl\` fetching the same URL with the
-same Accept and Authorization headers; and wall time and peak resident memory (GNU time) of
+against the local dev service (token in gnome-keyring's Secret Service on a private bus), next to
+\`curl\` fetching the same URL with the same Accept and Authorization headers; and wall time and peak resident memory (GNU time) of
 uploading a 1 GiB file with \`veltrane media upload\`, \`veltrane api request --file\` and
 \`curl -F\`. Measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build, with \`bench/request_bench.cpp\`.
 
@@ -31,5 +30,7 @@ of memory. Uploads read the file from disk while the body is sent, so their memo
 with the file. A request loads libcurl and the libraries behind it (about 13 ms here, most of
 curl's own run) while the Secret Service works on the first calls for the token, and ends
 without tearing those libraries down (about 1 ms of work at exit); before both, \`sites list\`
-took 1.35x of curl. Run \`bench/request.sh\` to measure again.
+took 1.35x of curl. \`api request\` reads the token once, as \`sites list\` does; while it read it a
+second time for its own transport, it took 1.34x to 1.38x of curl. Run \`bench/request.sh\` to
+measure again.
 MD
