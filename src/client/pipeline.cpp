@@ -101,9 +101,12 @@ Headers Pipeline::hopHeaders(const Call& call, const Headers& headers, const Hop
 }
 
 bool Pipeline::atBaseOrigin(const std::string& url) {
-    if (!baseOrigin_) baseOrigin_ = originOf(baseURL_);
+    if (!baseOriginKnown_) {
+        baseOrigin_ = originOf(baseURL_);
+        baseOriginKnown_ = true;
+    }
     const std::optional<Origin> origin = originOf(url);
-    return *baseOrigin_ && origin && **baseOrigin_ == *origin;
+    return baseOrigin_ && origin && *baseOrigin_ == *origin;
 }
 
 }  // namespace veltrane::client

@@ -34,7 +34,9 @@ private:
     std::string baseURL_;
     std::string token_;
     std::unique_ptr<Transport> transport_;
-    std::optional<std::optional<Origin>> baseOrigin_;  // found on first use, with libcurl loaded
+    // Found on first use, with libcurl loaded; none when the base URL does not parse.
+    bool baseOriginKnown_ = false;
+    std::optional<Origin> baseOrigin_;
 };
 
 // "veltrane/<version>", the User-Agent of every request unless a generic one names its own.
