@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: installs what is missing, builds, and runs every test through CTest,
-# once in a release build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs the fuzz targets for about a minute.
+# once in a release build and once under AddressSanitizer and UndefinedBehaviorSanitizer (all but
+# the packaging test, which the release build has run); then runs the fuzz targets for about a
+# minute.
+# Usage: scripts/test.sh [--quick]. With --quick: the release build and the unit tier only
+# (in-process tests on fakes), the loop to run while changing code.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+quick=false
+case "${1:-}" in
+  "") ;;
+  --quick) quick=true ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 "$top/scripts/install-deps.sh"
 
 "$top/scripts/build.sh" "$top/build"
+if $quick; then
+  exec ctest --test-dir "$top/build" -j2 --output-on-failure -L unit
+fi
 ctest --test-dir "$top/build" -j2 --output-on-failure
 
 "$top/scripts/build.sh" "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVELTRANE_SANITIZE=ON
-ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure
+ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure -LE packaging
 
 "$top/scripts/fuzz.sh"
