@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "process.hpp"
+#include "version/build_info.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -50,7 +51,9 @@ const std::string kVersionUsage =
     "Global Flags:\n" +
     kGlobalFlags;
 
-const std::string kVersionLine = "veltrane 0.1.0 (commit=none, date=unknown)\n";
+// The build's own identification, whatever the build was configured with.
+const std::string kVersionLine = std::string(version::AppName) + " " + std::string(version::Version) +
+                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) + ")\n";
 
 // What main logs after a failure: local date and time, then the message.
 ::testing::AssertionResult endsWithLogLine(const std::string& err, const std::string& message) {

@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "cmd_in_process.hpp"
+#include "version/build_info.hpp"
 
 namespace veltrane::testing {
 namespace {
 
-const std::string kVersionLine = "veltrane 0.1.0 (commit=none, date=unknown)\n";
+// The build's own identification, whatever the build was configured with.
+const std::string kVersionLine = std::string(version::AppName) + " " + std::string(version::Version) +
+                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) + ")\n";
 
 TEST(InProcess, VersionNeedsNoConfiguration) {
     InProcess veltrane;
