@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         {"`veltrane doctor` (configuration and token)", veltrane, {"doctor"}, {}},
         {"`veltrane sites list`", veltrane, {"sites", "list"}, {}},
         {"`veltrane api request --path /sites/`", veltrane, {"api", "request", "--path", "/sites/"}, {}},
-        {"`curl` with the same headers", "/usr/bin/curl",
+        {"`curl` with the same headers",
+         "/usr/bin/curl",
          {"-s", "-H", "Accept: application/json", "-H", "Authorization: Bearer " + token, server.baseUrl() + "/sites/"},
          {}},
     };
@@ -129,9 +130,12 @@ int main(int argc, char** argv) {
     };
     std::vector<Upload> uploads = {
         {"`veltrane media upload`", veltrane, {"--output", "json", "--site", "blog", "media", "upload", "--path", big}},
-        {"`veltrane api request --file`", veltrane,
-         {"--output", "json", "api", "request", "--method", "POST", "--path", "/blog/media/", "--file", "file=" + big, "--field", "name=big.bin"}},
-        {"`curl -F`", "/usr/bin/curl",
+        {"`veltrane api request --file`",
+         veltrane,
+         {"--output", "json", "api", "request", "--method", "POST", "--path", "/blog/media/", "--file", "file=" + big,
+          "--field", "name=big.bin"}},
+        {"`curl -F`",
+         "/usr/bin/curl",
          {"-s", "-H", "Authorization: Bearer " + token, "-F", "file=@" + big, "-F", "name=big.bin", media}},
     };
     for (int round = 0; round < 3; ++round) {
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
             const Measured m = measure(session, u.program, u.args);
             u.seconds.push_back(m.seconds * 1000);
             u.peakMiB = std::max(u.peakMiB, m.peakMiB);
-            must("/usr/bin/curl", {"-s", "-X", "DELETE", "-H", "Authorization: Bearer " + token, media + uploadedId(m.out)});
+            must("/usr/bin/curl",
+                 {"-s", "-X", "DELETE", "-H", "Authorization: Bearer " + token, media + uploadedId(m.out)});
         }
     }
 
@@ -147,7 +152,8 @@ int main(int argc, char** argv) {
     std::printf("\n| upload of a 1 GiB file | median of 3 | vs curl | peak memory |\n|---|---|---|---|\n");
     for (const Upload& u : uploads) {
         const double median = medianMillis(u.seconds);
-        std::printf("| %s | %.2f s | %.2fx | %.1f MiB |\n", u.label.c_str(), median / 1000, median / curlUpload, u.peakMiB);
+        std::printf("| %s | %.2f s | %.2fx | %.1f MiB |\n", u.label.c_str(), median / 1000, median / curlUpload,
+                    u.peakMiB);
     }
     return 0;
 }

@@ -158,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Part part{std::string(fileItem.substr(0, split)),
                   split == std::string_view::npos ? std::string() : std::string(fileItem.substr(split + 1)),
                   i + 1 < words.size() ? words[++i] : std::string()};
-        multipart.addFile(part.name, *part.fileName, piped && part.content.size() <= kPipeCapacity ? pipeOf(part.content) : memoryFile(part.content),
-                          "part " + std::to_string(parts.size()));
+        multipart.addFile(
+            part.name, *part.fileName,
+            piped && part.content.size() <= kPipeCapacity ? pipeOf(part.content) : memoryFile(part.content),
+            "part " + std::to_string(parts.size()));
         parts.push_back(std::move(part));
     }
     const std::string contentType = multipart.contentType();

@@ -12,7 +12,7 @@ namespace veltrane::api {
 
 struct Payload {
     std::optional<client::RequestBody> body;  // none: no body
-    std::string contentType;          // empty when there is no body
+    std::string contentType;                  // empty when there is no body
 };
 
 // Chosen by how many items of each kind were given, not by what they hold.

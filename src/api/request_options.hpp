@@ -35,6 +35,7 @@ std::string applyPathParams(const std::string& path, const std::vector<std::stri
 // own, with each --query key set to its one value, re-encoded in byte order of the keys. Escapes
 // in the path are kept as written; bytes a path cannot hold are escaped. Throws
 // "build request url: %w" when no URL can be made of them.
-std::string buildRequestURL(const std::string& baseURL, const std::string& path, const std::vector<std::string>& queryItems);
+std::string buildRequestURL(const std::string& baseURL, const std::string& path,
+                            const std::vector<std::string>& queryItems);
 
 }  // namespace veltrane::api

@@ -27,12 +27,12 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
-    std::string use;        // the name, then optional argument words: "use [profile]"
-    std::string shortText;  // one line for command lists
-    std::string longText;   // the top of the command's help, when set
-    RunFunc run;            // none: a group that shows its help
-    ArgsRule args;          // none: positional arguments are not checked
-    bool hidden = false;    // left out of help, suggestions and the manual
+    std::string use;                  // the name, then optional argument words: "use [profile]"
+    std::string shortText;            // one line for command lists
+    std::string longText;             // the top of the command's help, when set
+    RunFunc run;                      // none: a group that shows its help
+    ArgsRule args;                    // none: positional arguments are not checked
+    bool hidden = false;              // left out of help, suggestions and the manual
     bool disableFlagParsing = false;  // every argument is positional; no flag, --help included, is read
     std::vector<std::string> aliases;
 

@@ -52,7 +52,8 @@ inline std::string identifierName(std::string_view rootName) {
 
 // The script text with every "@KEY@" replaced by its value; the script bodies are written once
 // and filled in with the root's names.
-inline std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+inline std::string fill(std::string_view text,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
     std::string out;
     out.reserve(text.size() + 256);
     std::size_t pos = 0;

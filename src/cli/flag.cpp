@@ -117,9 +117,7 @@ Flag& FlagSet::addStringArray(std::string name, char shorthand, StringArray* tar
     return add(Flag{std::move(name), shorthand, std::move(usage), target, std::move(defaultText)});
 }
 
-Flag* FlagSet::lookup(std::string_view name) noexcept {
-    return const_cast<Flag*>(std::as_const(*this).lookup(name));
-}
+Flag* FlagSet::lookup(std::string_view name) noexcept { return const_cast<Flag*>(std::as_const(*this).lookup(name)); }
 
 const Flag* FlagSet::lookup(std::string_view name) const noexcept {
     for (const Flag& flag : flags_) {

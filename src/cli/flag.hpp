@@ -37,11 +37,9 @@ struct Flag {
 class FlagSet {
 public:
     // Each returns the new flag; the reference is valid until the next flag is added.
-    Flag& addString(std::string name, char shorthand, std::string* target, std::string defaultValue,
-                    std::string usage);
+    Flag& addString(std::string name, char shorthand, std::string* target, std::string defaultValue, std::string usage);
     Flag& addBool(std::string name, char shorthand, bool* target, bool defaultValue, std::string usage);
-    Flag& addInt(std::string name, char shorthand, std::int64_t* target, std::int64_t defaultValue,
-                 std::string usage);
+    Flag& addInt(std::string name, char shorthand, std::int64_t* target, std::int64_t defaultValue, std::string usage);
     Flag& addDuration(std::string name, char shorthand, std::chrono::nanoseconds* target,
                       std::chrono::nanoseconds defaultValue, std::string usage);
     Flag& addStringArray(std::string name, char shorthand, StringArray* target, StringArray defaultValue,

@@ -120,7 +120,9 @@ std::string usageString(const Command& cmd, bool withHelpFlag) {
     }
 
     if (hasAvailableSubCommands) {
-        out.append("\n\nUse \"").append(cmd.commandPath()).append(" [command] --help\" for more information about a command.");
+        out.append("\n\nUse \"")
+            .append(cmd.commandPath())
+            .append(" [command] --help\" for more information about a command.");
     }
     out.append("\n");
     return out;

@@ -16,10 +16,9 @@ void addHelpCommand(Command& parent) {
     if (std::any_of(children.begin(), children.end(), [](const auto& c) { return c->isHelpCommand(); })) return;
 
     const std::string parentName(parent.name());
-    auto help = std::make_unique<Command>(
-        "help [command]", "Help about any command",
-        "Help provides help for any command in the application.\nSimply type " + parentName +
-            " help [path to command] for full details.");
+    auto help = std::make_unique<Command>("help [command]", "Help about any command",
+                                          "Help provides help for any command in the application.\nSimply type " +
+                                              parentName + " help [path to command] for full details.");
     help->markAsHelpCommand();
     help->run = [](Command& self, const Args& args) {
         Command& treeRoot = self.root();

@@ -10,8 +10,8 @@ void setFlag(Flag& flag, std::string_view value) {
     try {
         flag.set(value);
     } catch (const Error& e) {
-        std::string flagName = flag.shorthand != 0 ? std::string("-") + flag.shorthand + ", --" + flag.name
-                                                   : "--" + flag.name;
+        std::string flagName =
+            flag.shorthand != 0 ? std::string("-") + flag.shorthand + ", --" + flag.name : "--" + flag.name;
         throw Error("invalid argument " + text::quote(value) + " for " + text::quote(flagName) +
                     " flag: " + e.message());
     }
@@ -52,8 +52,8 @@ std::size_t parseShort(Command& cmd, std::string_view arg, const Args& args, std
         const char letter = shorthands[0];
         Flag* flag = cmd.findShorthand(letter);
         if (flag == nullptr) {
-            throw Error("unknown shorthand flag: " + text::quoteRune(static_cast<unsigned char>(letter)) +
-                        " in -" + std::string(shorthands));
+            throw Error("unknown shorthand flag: " + text::quoteRune(static_cast<unsigned char>(letter)) + " in -" +
+                        std::string(shorthands));
         }
         std::string_view rest = shorthands.substr(1);
         if (shorthands.size() > 2 && shorthands[1] == '=') {
@@ -68,8 +68,8 @@ std::size_t parseShort(Command& cmd, std::string_view arg, const Args& args, std
             setFlag(*flag, args[next]);
             consumed = 1;
         } else {
-            throw Error("flag needs an argument: " + text::quoteRune(static_cast<unsigned char>(letter)) +
-                        " in -" + std::string(shorthands));
+            throw Error("flag needs an argument: " + text::quoteRune(static_cast<unsigned char>(letter)) + " in -" +
+                        std::string(shorthands));
         }
         shorthands = rest;
     }

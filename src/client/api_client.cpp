@@ -57,7 +57,8 @@ nlohmann::json APIClient::Get(Deadline deadline, const std::string& path, const 
     return requestJSON(deadline, "GET", path, query, requireAuth, nullptr);
 }
 
-nlohmann::json APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth) {
+nlohmann::json APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body,
+                               bool requireAuth) {
     return requestJSON(deadline, "POST", path, std::nullopt, requireAuth, &body);
 }
 
@@ -71,8 +72,7 @@ nlohmann::json APIClient::Delete(Deadline deadline, const std::string& path, boo
 }
 
 nlohmann::json APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
-                                      const std::optional<Query>& query, bool requireAuth,
-                                      const nlohmann::json* body) {
+                                      const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body) {
     Call call{.method = method,
               .url = baseURL_ + path,
               .headers = {{"Accept", "application/json"}},

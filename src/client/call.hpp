@@ -45,7 +45,7 @@ struct Call {
     // later wins. Content-Length, Transfer-Encoding and Host are the request's own and dropped.
     Headers headers{};
     std::optional<RequestBody> body{};  // none: no body
-    bool sendToken = false;           // Authorization: Bearer <token>, to the base URL's origin only
+    bool sendToken = false;             // Authorization: Bearer <token>, to the base URL's origin only
     // Extra attempts after the first, for the answers that say to try again (429, 503; any 5xx
     // when the method may be repeated).
     int retries = 0;

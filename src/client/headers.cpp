@@ -18,7 +18,8 @@ char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 }  // namespace
 
 bool isHTTPToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return tokenByte(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return tokenByte(static_cast<unsigned char>(c)); });
 }
 
 std::string canonicalHeaderName(std::string name) {
@@ -42,7 +43,8 @@ Headers canonicalHeaders(const Headers& headers) {
     for (const auto& [name, value] : headers) {
         std::string key = canonicalHeaderName(name);
         if (key == "Content-Length" || key == "Transfer-Encoding" || key == "Host") continue;
-        const auto same = std::find_if(canonical.begin(), canonical.end(), [&](const auto& h) { return h.first == key; });
+        const auto same =
+            std::find_if(canonical.begin(), canonical.end(), [&](const auto& h) { return h.first == key; });
         if (same != canonical.end()) {
             same->second = value;
         } else {

@@ -94,7 +94,8 @@ std::string sizeText(std::size_t bytes) {
 
 void Transport::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
-HttpSession::HttpSession(std::size_t maxAnswerBytes) : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
+HttpSession::HttpSession(std::size_t maxAnswerBytes)
+    : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
 

@@ -13,9 +13,9 @@ typedef void CURL;
 namespace veltrane::client {
 
 struct HttpRequest {
-    std::string method;  // GET, POST, PATCH, DELETE, ...
-    std::string url;     // as the pipeline prepared it
-    Headers headers;     // checked and canonical
+    std::string method;                  // GET, POST, PATCH, DELETE, ...
+    std::string url;                     // as the pipeline prepared it
+    Headers headers;                     // checked and canonical
     const RequestBody* body = nullptr;   // none: no body and no Content-Length
     UploadProgress* progress = nullptr;  // told how the body goes out, when set
 };

@@ -21,9 +21,9 @@ public:
     ParsedURL& operator=(const ParsedURL&) = delete;
 
     bool set(const std::string& url) {
-        return curlLibrary().url_set(handle_, CURLUPART_URL, url.c_str(),
-                                     CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE |
-                                         CURLU_PATH_AS_IS) == CURLUE_OK;
+        return curlLibrary().url_set(
+                   handle_, CURLUPART_URL, url.c_str(),
+                   CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) == CURLUE_OK;
     }
     // The part, empty when the URL has none.
     std::string part(CURLUPart which, unsigned int flags = 0) const {

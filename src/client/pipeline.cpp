@@ -66,7 +66,8 @@ HttpResponse Pipeline::attempt(const Call& call, const std::string& url, const H
     };
     Hop hop{call.method, url, call.body.has_value()};
     for (int redirects = 0;; ++redirects) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(call.deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(call.deadline - std::chrono::steady_clock::now());
         if (left <= 0ms) throw fail("context deadline exceeded");
         const HttpRequest request{hop.method, hop.url, hopHeaders(call, headers, hop),
                                   hop.withBody ? &*call.body : nullptr, hop.withBody ? call.progress : nullptr};

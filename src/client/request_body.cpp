@@ -14,9 +14,7 @@
 namespace veltrane::client {
 namespace {
 
-[[noreturn]] void changedSize(const std::string& path) {
-    throw Error(path + " changed size while it was being sent");
-}
+[[noreturn]] void changedSize(const std::string& path) { throw Error(path + " changed size while it was being sent"); }
 
 }  // namespace
 

@@ -42,10 +42,10 @@ public:
 
 private:
     struct Piece {
-        std::string bytes;           // a piece in memory, or
+        std::string bytes;               // a piece in memory, or
         std::shared_ptr<UniqueFd> file;  // a file read while sending,
-        std::string path;            // named so in messages,
-        std::uint64_t fileSize = 0;  // of this many bytes
+        std::string path;                // named so in messages,
+        std::uint64_t fileSize = 0;      // of this many bytes
     };
     std::vector<Piece> pieces_;
     std::uint64_t size_ = 0;

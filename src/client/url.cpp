@@ -11,27 +11,43 @@
 namespace veltrane::client {
 namespace {
 
-bool isAlphaNumeric(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isAlphaNumeric(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 // Bytes a path may hold as they are.
 bool pathByte(unsigned char c) {
     if (isAlphaNumeric(c)) return true;
     switch (c) {
-        case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ',': case '/': case ':':
-        case ';': case '=': case '@':
-            return true;
-        default:
-            return false;
+        case '-':
+        case '_':
+        case '.':
+        case '~':
+        case '$':
+        case '&':
+        case '+':
+        case ',':
+        case '/':
+        case ':':
+        case ';':
+        case '=':
+        case '@': return true;
+        default: return false;
     }
 }
 
 // Also allowed in a path that is already encoded.
 bool encodedPathByte(unsigned char c) {
     switch (c) {
-        case '!': case '\'': case '(': case ')': case '*': case '[': case ']': case '%':
-            return true;
-        default:
-            return pathByte(c);
+        case '!':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '[':
+        case ']':
+        case '%': return true;
+        default: return pathByte(c);
     }
 }
 

@@ -38,12 +38,12 @@ void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
 
 // The service's OpenAPI document, fetched without the token and within a fixed 30 seconds.
 nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
-    const client::Call call{.method = "GET",
-                            .url = runtime.Client->BaseURL() + "/openapi.json",
-                            .deadline = std::chrono::steady_clock::now() + 30s,
-                            .words = {.badURL = "create openapi request",
-                                      .noAnswer = "fetch openapi spec",
-                                      .badBody = "read openapi response"}};
+    const client::Call call{
+        .method = "GET",
+        .url = runtime.Client->BaseURL() + "/openapi.json",
+        .deadline = std::chrono::steady_clock::now() + 30s,
+        .words = {
+            .badURL = "create openapi request", .noAnswer = "fetch openapi spec", .badBody = "read openapi response"}};
     const client::HttpResponse response = runtime.Client->Send(call);
     if (response.status < 200 || response.status > 299) {
         throw Error("openapi request failed with status " + std::to_string(response.status) + ": " +
@@ -56,7 +56,8 @@ nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
         throw Error::wrap("parse openapi json", e);
     }
     if (!document.is_object() && !document.is_null()) {
-        throw Error::wrap("parse openapi json", Error(std::string("cannot unmarshal ") + document.type_name() + " into an object"));
+        throw Error::wrap("parse openapi json",
+                          Error(std::string("cannot unmarshal ") + document.type_name() + " into an object"));
     }
     return document;
 }
@@ -88,7 +89,8 @@ void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
         if (!item.is_object()) continue;
         for (const auto& [name, operation] : item.items()) {
             std::string line = padded(upperASCII(name), 6) + " " + path;
-            if (filter.empty() || text::toLower(line).find(filter) != std::string::npos) lines.push_back(std::move(line));
+            if (filter.empty() || text::toLower(line).find(filter) != std::string::npos)
+                lines.push_back(std::move(line));
         }
     }
     std::sort(lines.begin(), lines.end());
@@ -112,7 +114,8 @@ void runAPIGroups(const CommandOptions&, app::Env& env) {
 }
 
 std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<APIRequestOptions>("request", "Execute an arbitrary API request", env, runAPIRequest);
+    auto [cmd, options] =
+        newCommand<APIRequestOptions>("request", "Execute an arbitrary API request", env, runAPIRequest);
     cmd->longText = "Supports JSON, form-urlencoded, and multipart uploads so every endpoint can be called.";
     options.request.Method = "GET";
     options.request.RequireAuth = true;
@@ -121,7 +124,8 @@ std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
 }
 
 std::unique_ptr<cli::Command> newAPIEndpointsCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<APIEndpointsOptions>("endpoints", "List endpoints from OpenAPI spec", env, runAPIEndpoints);
+    auto [cmd, options] =
+        newCommand<APIEndpointsOptions>("endpoints", "List endpoints from OpenAPI spec", env, runAPIEndpoints);
     cmd->flags().addString("filter", 0, &options.filter, "", "Filter by method/path substring");
     return std::move(cmd);
 }
@@ -133,8 +137,9 @@ std::unique_ptr<cli::Command> newAPIGroupsCmd(app::Env& env) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
-    auto cmd = std::make_unique<cli::Command>("api", "Full Veltrane API access",
-                                              "Use generic requests or generated endpoint-group subcommands from OpenAPI.");
+    auto cmd =
+        std::make_unique<cli::Command>("api", "Full Veltrane API access",
+                                       "Use generic requests or generated endpoint-group subcommands from OpenAPI.");
     // Made when api is reached; the manifest was decoded when the program was built.
     cmd->addCommandsLater(
         [&env](cli::Command& self) {

@@ -29,7 +29,8 @@ void runOperation(const OperationOptions& options, app::Env& env) {
 std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperation& row) {
     std::string shortText(row.summary);
     if (shortText.empty()) shortText.append(row.method).append(" ").append(row.path);
-    auto [cmd, options] = newCommand<OperationOptions>(std::string(row.command), std::move(shortText), env, runOperation);
+    auto [cmd, options] =
+        newCommand<OperationOptions>(std::string(row.command), std::move(shortText), env, runOperation);
     cmd->longText.append(row.method).append(" ").append(row.path).append(" (").append(row.operationID).append(")");
     options.request.Method = row.method;
     options.request.Path = row.path;
@@ -51,8 +52,8 @@ void addGeneratedGroupCommands(cli::Command& api, app::Env& env) {
         const std::string_view name = manifest::builtInOperation(first).group;
         std::size_t last = first + 1;
         while (last < count && manifest::builtInOperation(last).group == name) ++last;
-        auto group = std::make_unique<cli::Command>(std::string(name),
-                                                    "OpenAPI group command (" + std::to_string(last - first) + " operations)");
+        auto group = std::make_unique<cli::Command>(
+            std::string(name), "OpenAPI group command (" + std::to_string(last - first) + " operations)");
         group->addCommandsLater(
             [&env, first, last](cli::Command& self) {
                 for (std::size_t i = first; i < last; ++i) {

@@ -32,7 +32,8 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
         .headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
         .body = client::encodeQuery({{"grant_type", {"password"}}, {"password", {password}}, {"username", {username}}}),
         .deadline = withContext(runtime.Timeout),
-        .words = {.badURL = "create login request", .noAnswer = "login request failed", .badBody = "decode login response"}};
+        .words = {
+            .badURL = "create login request", .noAnswer = "login request failed", .badBody = "decode login response"}};
     const client::HttpResponse response = runtime.Client->Send(call);
     nlohmann::json answer;
     try {

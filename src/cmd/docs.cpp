@@ -27,8 +27,8 @@ void runDocsGenerate(const DocsGenerateOptions& options, app::Env&) {
 }
 
 std::unique_ptr<cli::Command> newDocsGenerateCmd(app::Env& env, const cli::Command& root) {
-    auto [cmd, options] = newCommand<DocsGenerateOptions>("generate", "Generate markdown docs from command tree", env,
-                                                          runDocsGenerate);
+    auto [cmd, options] =
+        newCommand<DocsGenerateOptions>("generate", "Generate markdown docs from command tree", env, runDocsGenerate);
     options.root = &root;
     cmd->flags().addString("dir", 0, &options.dir, kDefaultDocsDir, "Output directory for markdown files");
     return std::move(cmd);

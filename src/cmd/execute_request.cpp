@@ -24,11 +24,12 @@ std::string upperMethod(std::string_view method) {
 
 client::CallWords genericCallWords(const std::string& profile) {
     const std::string login = "; run `veltrane auth login --profile " + profile + "`";
-    return {.badURL = "create request",
-            .noAnswer = "request failed",
-            .badBody = "read response body",
-            .missingToken = "no token found for profile " + text::quote(profile) + login,
-            .unusableToken = "the token stored for profile " + text::quote(profile) + " holds a control character" + login};
+    return {
+        .badURL = "create request",
+        .noAnswer = "request failed",
+        .badBody = "read response body",
+        .missingToken = "no token found for profile " + text::quote(profile) + login,
+        .unusableToken = "the token stored for profile " + text::quote(profile) + " holds a control character" + login};
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     }
 
     if (runtime.Verbose) env.err << "status: " << response.status << "\n";
-    if (response.status < 200 || response.status > 299) throw client::apiError(response.status, std::move(response.body));
+    if (response.status < 200 || response.status > 299)
+        throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
         nlohmann::json value;
         bool isJSON = true;

@@ -38,7 +38,8 @@ void runMediaList(const MediaListOptions& options, app::Env& env) {
 void runMediaUpload(const MediaUploadOptions& options, app::Env& env) {
     SiteCall call(env);
     if (options.path.empty()) throw Error("--path is required");
-    std::map<std::string, std::string> fields = {{"name", options.name.empty() ? baseName(options.path) : options.name}};
+    std::map<std::string, std::string> fields = {
+        {"name", options.name.empty() ? baseName(options.path) : options.name}};
     if (!options.title.empty()) fields["title"] = options.title;
     if (!options.description.empty()) fields["description"] = options.description;
     if (!options.altText.empty()) fields["alt_text"] = options.altText;

@@ -8,8 +8,8 @@ namespace veltrane::cmd {
 namespace {
 
 void runVersion(const CommandOptions&, app::Env& env) {
-    env.out << version::AppName << ' ' << version::Version << " (commit=" << version::Commit << ", date=" << version::Date
-            << ")\n";
+    env.out << version::AppName << ' ' << version::Version << " (commit=" << version::Commit
+            << ", date=" << version::Date << ")\n";
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ std::string temporaryPrefix(const std::string& target) {
 }
 
 bool isTemporaryName(std::string_view entry, std::string_view prefix) {
-    if (entry.size() != prefix.size() + kTemporaryRandomLength || entry.substr(0, prefix.size()) != prefix) return false;
+    if (entry.size() != prefix.size() + kTemporaryRandomLength || entry.substr(0, prefix.size()) != prefix)
+        return false;
     for (const char c : entry.substr(prefix.size())) {
         const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!alphanumeric) return false;

@@ -123,7 +123,8 @@ private:
             try {
                 return text::decodeBase64(node.Scalar());
             } catch (const Error&) {
-                errors_.push_back("line " + std::to_string(line(node)) + ": !!binary value contains invalid base64 data");
+                errors_.push_back("line " + std::to_string(line(node)) +
+                                  ": !!binary value contains invalid base64 data");
                 return std::nullopt;
             }
         }

@@ -8,7 +8,7 @@ std::string cleanPath(std::string_view path) {
     const bool rooted = !path.empty() && path[0] == '/';
     std::string out = rooted ? "/" : "";
     const std::size_t floor = out.size();  // ".." never climbs above this
-    std::size_t dotdot = floor;             // nor above ".." parts already kept
+    std::size_t dotdot = floor;            // nor above ".." parts already kept
     std::size_t r = 0;
     while (r < path.size()) {
         const std::size_t end = std::min(path.find('/', r), path.size());

@@ -53,14 +53,18 @@ std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::strin
     std::vector<PendingReply> pending(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         // A reply that does not come within the bus's default time limit arrives as an error.
-        check(sdBus().call_async(bus, pending[i].slot.out(), calls[i].get(), &PendingReply::onReply, &pending[i], 0), what);
+        check(sdBus().call_async(bus, pending[i].slot.out(), calls[i].get(), &PendingReply::onReply, &pending[i], 0),
+              what);
     }
-    processUntil(bus, [&] {
-        for (const PendingReply& p : pending) {
-            if (p.reply.get() == nullptr) return false;
-        }
-        return true;
-    }, what, whileWaiting);
+    processUntil(
+        bus,
+        [&] {
+            for (const PendingReply& p : pending) {
+                if (p.reply.get() == nullptr) return false;
+            }
+            return true;
+        },
+        what, whileWaiting);
     std::vector<Message> replies;
     for (PendingReply& p : pending) replies.push_back(std::move(p.reply));
     return replies;
@@ -105,8 +109,8 @@ void enterProperty(sd_bus_message* reply, const char* signature, const char* pro
     enter(reply, 'v', signature, property);
 }
 
-Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
-                    const char* property, const char* signature) {
+Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* property,
+                    const char* signature) {
     Message call = propertyCall(bus, destination, path, interface, property);
     Message reply = sendCall(bus, call, property);
     enterProperty(reply.get(), signature, property);

@@ -92,8 +92,8 @@ Message propertyCall(sd_bus* bus, const char* destination, const char* path, con
                      const char* property);
 void enterProperty(sd_bus_message* reply, const char* signature, const char* property);
 // The value of a property of type signature, left entered in its variant for reading.
-Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface,
-                    const char* property, const char* signature);
+Message getProperty(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* property,
+                    const char* signature);
 
 // Readers that throw Error when the message does not hold what is asked for.
 std::string readString(sd_bus_message* m, char type, std::string_view what);

@@ -1,7 +1,7 @@
 #pragma once
 // Entries in the KDE wallet "veltrane-cli", folder "keyring".
-#include <memory>
 #include <systemd/sd-bus.h>
+#include <memory>
 
 #include "keyring/store.hpp"
 

@@ -12,8 +12,9 @@ std::string encodeRecord(std::string_view key, std::string_view token) {
     text::appendJSONString(record, key);
     record += ",\"Data\":\"";
     text::appendBase64(record, token);
-    record += "\",\"Label\":\"\",\"Description\":\"\",\"KeychainNotTrustApplication\":false,"
-              "\"KeychainNotSynchronizable\":false}";
+    record +=
+        "\",\"Label\":\"\",\"Description\":\"\",\"KeychainNotTrustApplication\":false,"
+        "\"KeychainNotSynchronizable\":false}";
     return record;
 }
 

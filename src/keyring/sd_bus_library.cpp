@@ -19,8 +19,7 @@ std::optional<SdBusLibrary> load() {
     if (library == nullptr) return std::nullopt;
     SdBusLibrary bus{};
     const bool complete =
-        resolve(library, "sd_bus_add_match", bus.add_match) &&
-        resolve(library, "sd_bus_call", bus.call) &&
+        resolve(library, "sd_bus_add_match", bus.add_match) && resolve(library, "sd_bus_call", bus.call) &&
         resolve(library, "sd_bus_call_async", bus.call_async) &&
         resolve(library, "sd_bus_call_method", bus.call_method) &&
         resolve(library, "sd_bus_error_free", bus.error_free) &&
@@ -41,13 +40,10 @@ std::optional<SdBusLibrary> load() {
         resolve(library, "sd_bus_message_read_basic", bus.message_read_basic) &&
         resolve(library, "sd_bus_message_ref", bus.message_ref) &&
         resolve(library, "sd_bus_message_skip", bus.message_skip) &&
-        resolve(library, "sd_bus_message_unref", bus.message_unref) &&
-        resolve(library, "sd_bus_new", bus.create) &&
-        resolve(library, "sd_bus_process", bus.process) &&
-        resolve(library, "sd_bus_set_address", bus.set_address) &&
+        resolve(library, "sd_bus_message_unref", bus.message_unref) && resolve(library, "sd_bus_new", bus.create) &&
+        resolve(library, "sd_bus_process", bus.process) && resolve(library, "sd_bus_set_address", bus.set_address) &&
         resolve(library, "sd_bus_set_bus_client", bus.set_bus_client) &&
-        resolve(library, "sd_bus_slot_unref", bus.slot_unref) &&
-        resolve(library, "sd_bus_start", bus.start) &&
+        resolve(library, "sd_bus_slot_unref", bus.slot_unref) && resolve(library, "sd_bus_start", bus.start) &&
         resolve(library, "sd_bus_wait", bus.wait);
     if (!complete) return std::nullopt;
     return bus;  // the library stays loaded for the rest of the process

@@ -41,23 +41,25 @@ public:
         BusError error;
         Message reply;
         check(sdBus().call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                 "GetNameOwner", error.get(), reply.out(), "s", kBusName),
+                                  "GetNameOwner", error.get(), reply.out(), "s", kBusName),
               "GetNameOwner", &error);
         const std::string owner = readString(reply.get(), 's', "GetNameOwner");
 
         check(sdBus().match_signal(bus, completedSlot_.out(), owner.c_str(), prompt.c_str(), kPromptInterface,
-                                  "Completed", &PromptWait::onCompleted, this),
+                                   "Completed", &PromptWait::onCompleted, this),
               "watch prompt");
         const std::string ownerGone =
             "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-            "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" + owner + "'";
+            "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
+            owner + "'";
         check(sdBus().add_match(bus, ownerSlot_.out(), ownerGone.c_str(), &PromptWait::onOwnerChanged, this),
               "watch secret service");
     }
 
     // Returns the object path the prompt's result carries, if any.
     std::optional<std::string> wait() {
-        processUntil(bus_, [this] { return completed_ || ownerGone_; }, "wait for prompt");
+        processUntil(
+            bus_, [this] { return completed_ || ownerGone_; }, "wait for prompt");
         if (!completed_) throw Error("the secret service left the bus while its prompt was open");
         if (dismissed_) throw Error("the secret service prompt was dismissed");
         return resultPath_;
@@ -81,7 +83,8 @@ private:
         const char* name = nullptr;
         const char* oldOwner = nullptr;
         const char* newOwner = nullptr;
-        if (sdBus().message_read(m, "sss", &name, &oldOwner, &newOwner) >= 0 && newOwner != nullptr && *newOwner == '\0') {
+        if (sdBus().message_read(m, "sss", &name, &oldOwner, &newOwner) >= 0 && newOwner != nullptr &&
+            *newOwner == '\0') {
             static_cast<PromptWait*>(self)->ownerGone_ = true;
         }
         return 0;
@@ -144,7 +147,7 @@ public:
         Message call = newCall(bus_, kBusName, collection_->c_str(), kCollectionInterface, "CreateItem");
         sd_bus_message* m = call.get();
         check(sdBus().message_append(m, "a{sv}", 2, "org.freedesktop.Secret.Item.Label", "s", key.c_str(),
-                                    "org.freedesktop.Secret.Item.Attributes", "a{ss}", 1, "profile", key.c_str()),
+                                     "org.freedesktop.Secret.Item.Attributes", "a{ss}", 1, "profile", key.c_str()),
               "CreateItem");
         check(sdBus().message_open_container(m, 'r', "oayays"), "CreateItem");
         check(sdBus().message_append(m, "o", session_.c_str()), "CreateItem");
@@ -207,7 +210,8 @@ private:
         std::vector<std::string> items = readObjectPaths(reply, "SearchItems");
         for (std::string& item : readObjectPaths(reply, "SearchItems")) items.push_back(std::move(item));
         const std::string inCollection = *collection_ + "/";
-        std::erase_if(items, [&](const std::string& item) { return item.compare(0, inCollection.size(), inCollection) != 0; });
+        std::erase_if(items,
+                      [&](const std::string& item) { return item.compare(0, inCollection.size(), inCollection) != 0; });
         return items;
     }
 
@@ -250,11 +254,12 @@ private:
     void createCollection() {
         Message call = newCall(bus_, kBusName, kServicePath, kServiceInterface, "CreateCollection");
         check(sdBus().message_append(call.get(), "a{sv}s", 1, "org.freedesktop.Secret.Collection.Label", "s",
-                                    kServiceName, ""),
+                                     kServiceName, ""),
               "CreateCollection");
         Message reply = sendCall(bus_, call, "CreateCollection");
         std::string path = readString(reply.get(), 'o', "CreateCollection");
-        if (std::optional<std::string> prompted = followPrompt(bus_, readString(reply.get(), 'o', "CreateCollection"))) {
+        if (std::optional<std::string> prompted =
+                followPrompt(bus_, readString(reply.get(), 'o', "CreateCollection"))) {
             path = *prompted;
         }
         if (path == "/") throw Error("the secret service created no collection");
@@ -282,7 +287,8 @@ std::string decodeObjectPath(std::string_view path) {
             decoded.push_back(path[i]);
             continue;
         }
-        if (i + 2 >= path.size() || text::hexDigitValue(path[i + 1]) < 0 || text::hexDigitValue(path[i + 2]) < 0) return std::string(path);
+        if (i + 2 >= path.size() || text::hexDigitValue(path[i + 1]) < 0 || text::hexDigitValue(path[i + 2]) < 0)
+            return std::string(path);
         decoded.push_back(static_cast<char>(text::hexDigitValue(path[i + 1]) * 16 + text::hexDigitValue(path[i + 2])));
         i += 2;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // Entries in the freedesktop Secret Service, in the collection "veltrane-cli".
+#include <systemd/sd-bus.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <systemd/sd-bus.h>
 
 #include "keyring/store.hpp"
 

@@ -115,7 +115,8 @@ sd_bus* connect() {
     // Authentication and Hello are not waited for here: the first calls go out right behind the
     // Hello, and a bus that refuses us fails those calls, which leaves out both D-Bus kinds just
     // as a failed connection would.
-    if (sdBus().set_address(bus, address->c_str()) < 0 || sdBus().set_bus_client(bus, 1) < 0 || sdBus().start(bus) < 0) {
+    if (sdBus().set_address(bus, address->c_str()) < 0 || sdBus().set_bus_client(bus, 1) < 0 ||
+        sdBus().start(bus) < 0) {
         sdBus().flush_close_unref(bus);
         return nullptr;
     }

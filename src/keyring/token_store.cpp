@@ -62,8 +62,7 @@ void SaveToken(const StoreOpener& open, const std::string& profile, const std::s
     }
 }
 
-std::string LoadToken(const StoreOpener& open, const std::string& profile,
-                      const std::function<void()>& whileWaiting) {
+std::string LoadToken(const StoreOpener& open, const std::string& profile, const std::function<void()>& whileWaiting) {
     const std::string key = entryKey(profile);
     std::unique_ptr<Store> store = open(key, whileWaiting);
     try {

@@ -51,9 +51,12 @@ operationDefinition decodeRow(const json& value) {
         std::string_view key;
         std::string operationDefinition::*field;
     } fields[] = {
-        {"group", &operationDefinition::Group},       {"command", &operationDefinition::Command},
-        {"method", &operationDefinition::Method},     {"path", &operationDefinition::Path},
-        {"operation_id", &operationDefinition::OperationID}, {"summary", &operationDefinition::Summary},
+        {"group", &operationDefinition::Group},
+        {"command", &operationDefinition::Command},
+        {"method", &operationDefinition::Method},
+        {"path", &operationDefinition::Path},
+        {"operation_id", &operationDefinition::OperationID},
+        {"summary", &operationDefinition::Summary},
     };
     for (const auto& [key, member] : value.items()) {
         for (const auto& field : fields) {

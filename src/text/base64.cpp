@@ -43,9 +43,9 @@ void appendBase64(std::string& out, std::string_view bytes) {
 std::string decodeBase64(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 4 * 3);
-    unsigned group = 0;        // bits of the current quantum
-    int filled = 0;            // characters in the current quantum
-    int padding = 0;           // '=' seen in the current quantum
+    unsigned group = 0;         // bits of the current quantum
+    int filled = 0;             // characters in the current quantum
+    int padding = 0;            // '=' seen in the current quantum
     std::size_t lastStart = 0;  // offset where the current quantum began
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];

@@ -35,9 +35,7 @@ std::string durationQuote(std::string_view s) {
     return out;
 }
 
-[[noreturn]] void invalid(std::string_view orig) {
-    throw Error("time: invalid duration " + durationQuote(orig));
-}
+[[noreturn]] void invalid(std::string_view orig) { throw Error("time: invalid duration " + durationQuote(orig)); }
 
 std::uint64_t unitNanoseconds(std::string_view unit) {
     if (unit == "ns") return 1;

@@ -29,20 +29,12 @@ void appendInlineText(std::string& out, const nlohmann::json& value) {
             out.push_back(']');
             return;
         }
-        case nlohmann::json::value_t::string:
-            out += value.get_ref<const std::string&>();
-            return;
-        case nlohmann::json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
-            return;
+        case nlohmann::json::value_t::string: out += value.get_ref<const std::string&>(); return;
+        case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float:
-            out += formatFloat(value.get<double>());
-            return;
-        default:
-            out += "<nil>";
-            return;
+        case nlohmann::json::value_t::number_float: out += formatFloat(value.get<double>()); return;
+        default: out += "<nil>"; return;
     }
 }
 

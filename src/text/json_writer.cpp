@@ -59,20 +59,12 @@ void write(std::string& out, const nlohmann::json& value, int indent) {
             out.push_back(']');
             return;
         }
-        case nlohmann::json::value_t::string:
-            appendJSONString(out, value.get_ref<const std::string&>());
-            return;
-        case nlohmann::json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
-            return;
+        case nlohmann::json::value_t::string: appendJSONString(out, value.get_ref<const std::string&>()); return;
+        case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float:
-            appendNumber(out, value.get<double>());
-            return;
-        default:
-            out += "null";
-            return;
+        case nlohmann::json::value_t::number_float: appendNumber(out, value.get<double>()); return;
+        default: out += "null"; return;
     }
 }
 

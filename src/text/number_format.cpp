@@ -31,7 +31,8 @@ std::string fixed(const Digits& d) {
     const int n = static_cast<int>(d.digits.size());
     if (d.point <= 0) return "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
     if (d.point >= n) return d.digits + std::string(static_cast<std::size_t>(d.point - n), '0');
-    return d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." + d.digits.substr(static_cast<std::size_t>(d.point));
+    return d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
+           d.digits.substr(static_cast<std::size_t>(d.point));
 }
 
 // d.ddde±XX with at least minExponentDigits exponent digits.

@@ -10,7 +10,8 @@ namespace {
 
 bool inRanges(const RuneRange* ranges, std::size_t count, char32_t r) noexcept {
     const RuneRange* end = ranges + count;
-    const RuneRange* it = std::upper_bound(ranges, end, r, [](char32_t v, const RuneRange& range) { return v < range.lo; });
+    const RuneRange* it =
+        std::upper_bound(ranges, end, r, [](char32_t v, const RuneRange& range) { return v < range.lo; });
     return it != ranges && r <= (it - 1)->hi;
 }
 
@@ -30,12 +31,21 @@ bool isDigit(char32_t r) noexcept {
 
 bool isSpace(char32_t r) noexcept {
     switch (r) {
-        case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-        case 0x85: case 0xA0: case 0x1680:
-        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return r >= 0x2000 && r <= 0x200A;
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case ' ':
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000: return true;
+        default: return r >= 0x2000 && r <= 0x200A;
     }
 }
 

@@ -25,13 +25,46 @@ std::size_t skipDigits(std::string_view s, std::size_t pos) {
 
 bool isReservedWord(std::string_view s) {
     static constexpr std::string_view kWords[] = {
-        "~", "null", "Null", "NULL",
-        "true", "True", "TRUE", "false", "False", "FALSE",
-        ".nan", ".NaN", ".NAN", ".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF",
+        "~",
+        "null",
+        "Null",
+        "NULL",
+        "true",
+        "True",
+        "TRUE",
+        "false",
+        "False",
+        "FALSE",
+        ".nan",
+        ".NaN",
+        ".NAN",
+        ".inf",
+        ".Inf",
+        ".INF",
+        "+.inf",
+        "+.Inf",
+        "+.INF",
+        "-.inf",
+        "-.Inf",
+        "-.INF",
         "<<",
         // YAML 1.1 booleans, still read as such by older readers.
-        "y", "Y", "yes", "Yes", "YES", "n", "N", "no", "No", "NO",
-        "on", "On", "ON", "off", "Off", "OFF",
+        "y",
+        "Y",
+        "yes",
+        "Yes",
+        "YES",
+        "n",
+        "N",
+        "no",
+        "No",
+        "NO",
+        "on",
+        "On",
+        "ON",
+        "off",
+        "Off",
+        "OFF",
     };
     for (std::string_view word : kWords) {
         if (s == word) return true;
@@ -165,8 +198,8 @@ int daysIn(int month, int year) {
 // h:m:s with an optional fraction of any length, ranges checked.
 bool readTime(std::string_view s, std::size_t& pos) {
     int hour = 0, minute = 0, second = 0;
-    if (!readNumber(s, pos, hour) || !expect(s, pos, ':') || !readNumber(s, pos, minute) ||
-        !expect(s, pos, ':') || !readNumber(s, pos, second)) {
+    if (!readNumber(s, pos, hour) || !expect(s, pos, ':') || !readNumber(s, pos, minute) || !expect(s, pos, ':') ||
+        !readNumber(s, pos, second)) {
         return false;
     }
     if (hour > 23 || minute > 59 || second > 59) return false;

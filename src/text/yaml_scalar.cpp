@@ -57,7 +57,8 @@ Analysis analyze(const std::vector<char32_t>& r) {
     }
     const std::size_t n = r.size();
     // Indicators that would make a plain scalar mean something else.
-    bool indicators = n >= 3 && ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
+    bool indicators =
+        n >= 3 && ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
     bool special = false, lineBreaks = false;
     bool leadingSpace = false, leadingBreak = false, trailingSpace = false, trailingBreak = false;
     bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false, tabs = false;
@@ -67,15 +68,28 @@ Analysis analyze(const std::vector<char32_t>& r) {
         const bool followedByWhitespace = i + 1 == n || isBlank(r[i + 1]);
         if (i == 0) {
             switch (c) {
-                case '#': case ',': case '[': case ']': case '{': case '}': case '&': case '*':
-                case '!': case '|': case '>': case '\'': case '"': case '%': case '@': case '`':
-                    indicators = true;
-                    break;
-                case '?': case ':': case '-':
+                case '#':
+                case ',':
+                case '[':
+                case ']':
+                case '{':
+                case '}':
+                case '&':
+                case '*':
+                case '!':
+                case '|':
+                case '>':
+                case '\'':
+                case '"':
+                case '%':
+                case '@':
+                case '`': indicators = true; break;
+                case '?':
+                case ':':
+                case '-':
                     if (followedByWhitespace) indicators = true;
                     break;
-                default:
-                    break;
+                default: break;
             }
         } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
             indicators = true;

@@ -53,7 +53,7 @@ public:
             return;
         }
         if (place != Place::Document) out.push_back(' ');
-        const int blockIndent = place == Place::Document ? kIndent
+        const int blockIndent = place == Place::Document   ? kIndent
                                 : place == Place::MapValue ? indentUnder(column)
                                                            : column + 2;
         const YAMLRole role = place == Place::SequenceItem ? YAMLRole::Item : YAMLRole::Value;
@@ -65,8 +65,9 @@ private:
         std::vector<json::const_iterator> entries;
         entries.reserve(object.size());
         for (auto it = object.begin(); it != object.end(); ++it) entries.push_back(it);
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const json::const_iterator& a, const json::const_iterator& b) { return naturalLess(a.key(), b.key()); });
+        std::stable_sort(
+            entries.begin(), entries.end(),
+            [](const json::const_iterator& a, const json::const_iterator& b) { return naturalLess(a.key(), b.key()); });
         for (const auto& entry : entries) {
             if (!sameLine) out.append(static_cast<std::size_t>(indent), ' ');
             sameLine = false;
@@ -101,8 +102,7 @@ private:
             case json::value_t::object: out += "{}"; return false;
             case json::value_t::array: out += "[]"; return false;
             case json::value_t::binary:
-            case json::value_t::discarded:
-                break;
+            case json::value_t::discarded: break;
         }
         throw Error(std::string("cannot write a ") + value.type_name() + " value as YAML");
     }

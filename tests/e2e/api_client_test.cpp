@@ -15,7 +15,8 @@ long millisBetween(const RecordedRequest& a, const RecordedRequest& b) {
 TEST_F(ServiceCommands, RequestLineAndHeaders) {
     writeConfig("dev", {{"dev", server.baseURL() + "//"}});
     server.script({Answer{200, R"([{"id": 1, "identifier": "blog"}])"}});
-    expectOut({"sites", "list", "--site", "ignored", "extra"}, "[1]\nid                       1\nidentifier               blog\n\n");
+    expectOut({"sites", "list", "--site", "ignored", "extra"},
+              "[1]\nid                       1\nidentifier               blog\n\n");
     const std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     const RecordedRequest& r = requests[0];
@@ -99,7 +100,8 @@ TEST_F(ServiceCommands, AnswerBodies) {
         {Answer{200, "null"}, "null\n"},
         {Answer{200, " [1, 2] "}, "[1]\n1\n\n[2]\n2\n\n"},
         {Answer{200, "<html>hi</html>"}, "raw                      <html>hi</html>\n"},
-        {Answer{201, R"({"big": 9007199254740993, "n": 42})"}, "big                      9.007199254740992e+15\nn                        42\n"},
+        {Answer{201, R"({"big": 9007199254740993, "n": 42})"},
+         "big                      9.007199254740992e+15\nn                        42\n"},
     };
     for (const auto& c : cases) {
         server.script({c.answer});

@@ -108,11 +108,13 @@ const std::vector<Case> kBashCases = {
     {"veltrane posts list --s", 2,
      "$ veltrane posts list --s\n"
      "--search   --search=  --site     --site=    --size     --size=\n"
-     "$ veltrane posts list --s" + kCursor + "\n"},
+     "$ veltrane posts list --s" +
+         kCursor + "\n"},
     {"veltrane media upload --path ", 2,
      "$ veltrane media upload --path\n"
      "alpha.txt  beta.png   bin/       docs/\n"
-     "$ veltrane media upload --path " + kCursor + "\n"},
+     "$ veltrane media upload --path " +
+         kCursor + "\n"},
     {"veltrane help po", 1, "$ veltrane help posts " + kCursor + "\n"},
     {"veltrane api posts get-by-site-identifier-posts-b", 1,
      "$ veltrane api posts get-by-site-identifier-posts-by-post-id " + kCursor + "\n"},
@@ -163,13 +165,15 @@ const std::string kZshAutoload = "fpath=(~/zfunc $fpath)\nautoload -U compinit &
 const std::vector<Case> kZshCases = {
     {"veltrane po", 1, "$ veltrane posts " + kCursor + "\n"},
     {"veltrane posts list --s", 1,
-     "$ veltrane posts list --s" + kCursor + "\n"
-     "--search  -- Search term\n"
-     "--site    -- Site identifier for site-scoped commands\n"
-     "--size    -- Page size\n"},
+     "$ veltrane posts list --s" + kCursor +
+         "\n"
+         "--search  -- Search term\n"
+         "--site    -- Site identifier for site-scoped commands\n"
+         "--size    -- Page size\n"},
     {"veltrane media upload --path ", 1,
-     "$ veltrane media upload --path " + kCursor + "\n"
-     "alpha.txt  beta.png   bin/       docs/\n"},
+     "$ veltrane media upload --path " + kCursor +
+         "\n"
+         "alpha.txt  beta.png   bin/       docs/\n"},
     {"veltrane help po", 1, "$ veltrane help posts " + kCursor + "\n"},
     {"veltrane api posts get-by-site-identifier-posts-b", 1,
      "$ veltrane api posts get-by-site-identifier-posts-by-post-id " + kCursor + "\n"},
@@ -253,7 +257,8 @@ TEST(CompletionPowershell, RegistersForTheProgramAndObeysTheDirectives) {
     const std::string& s = r.out;
     const auto has = [&s](const std::string& text) { return s.find(text) != std::string::npos; };
     EXPECT_TRUE(has("[scriptblock]${__veltraneCompleterBlock} = {"));
-    EXPECT_TRUE(has("Register-ArgumentCompleter -Native -CommandName 'veltrane' -ScriptBlock ${__veltraneCompleterBlock}\n"));
+    EXPECT_TRUE(
+        has("Register-ArgumentCompleter -Native -CommandName 'veltrane' -ScriptBlock ${__veltraneCompleterBlock}\n"));
     // The program as typed, asked with descriptions and without active help.
     EXPECT_TRUE(has("$RequestComp = \"& $Program __complete$Arguments\""));
     EXPECT_TRUE(has("${env:VELTRANE_ACTIVE_HELP} = 0"));
@@ -261,8 +266,9 @@ TEST(CompletionPowershell, RegistersForTheProgramAndObeysTheDirectives) {
     EXPECT_TRUE(has("$env:BASH_COMP_DEBUG_FILE"));
     // 2: no blank; 4 without candidates: one empty result; 8 and 16: no result; 32: no sorting.
     EXPECT_TRUE(has("if (($Directive -band 2) -ne 0) {\n        $Space = ''"));
-    EXPECT_TRUE(has("if (($Directive -band 4) -ne 0) {\n            # A single empty result keeps PowerShell from "
-                    "completing paths.\n            return ''"));
+    EXPECT_TRUE(
+        has("if (($Directive -band 4) -ne 0) {\n            # A single empty result keeps PowerShell from "
+            "completing paths.\n            return ''"));
     EXPECT_TRUE(has("if (($Directive -band 8) -ne 0 -or ($Directive -band 16) -ne 0) {\n        return\n"));
     EXPECT_TRUE(has("if (($Directive -band 32) -eq 0) {\n        $Values = @($Values | Sort-Object -Property Name)"));
     EXPECT_TRUE(has("'MenuComplete'"));

@@ -150,11 +150,13 @@ TEST_F(ConfigLock, ALockNeverReleasedEndsEveryWriterWithAnError) {
 
 TEST_F(ConfigLock, TheNextWriteRemovesOnlyTheTemporaryFilesOfInterruptedWrites) {
     expectSuccess({"config", "list"}, "* dev -> http://localhost:8000\n");
-    const std::set<std::string> stale = {".config.yaml.tmp-a1B2c3", ".config.yaml.tmp-ZZZZZZ", ".config.yaml.tmp-000000"};
-    const std::set<std::string> foreignFiles = {
-        ".config.yaml.tmp-abc",     ".config.yaml.tmp-abcdefg", ".config.yaml.tmp-ab_cd!", ".config.yaml.tmp-",
-        "config.yaml.tmp-abcdef",   ".config.yml.tmp-abcdef",   ".Config.yaml.tmp-abcdef", "config.yaml.bak",
-        ".config.yaml.tmp-abcdef~", "notes.txt"};
+    const std::set<std::string> stale = {".config.yaml.tmp-a1B2c3", ".config.yaml.tmp-ZZZZZZ",
+                                         ".config.yaml.tmp-000000"};
+    const std::set<std::string> foreignFiles = {".config.yaml.tmp-abc",     ".config.yaml.tmp-abcdefg",
+                                                ".config.yaml.tmp-ab_cd!",  ".config.yaml.tmp-",
+                                                "config.yaml.tmp-abcdef",   ".config.yml.tmp-abcdef",
+                                                ".Config.yaml.tmp-abcdef",  "config.yaml.bak",
+                                                ".config.yaml.tmp-abcdef~", "notes.txt"};
     for (const std::string& name : stale) writeFile(dir + "/" + name, "current_profile: half");
     for (const std::string& name : foreignFiles) writeFile(dir + "/" + name, "kept");
     // Of our names but not a regular file: not made by a write.

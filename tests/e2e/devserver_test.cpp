@@ -194,15 +194,15 @@ TEST_F(Devserver, SignInAnswers) {
 
 TEST_F(Devserver, EveryOperationButSignInAndTheDocumentNeedsAToken) {
     const std::vector<std::pair<std::string, std::string>> operations = {
-        {"GET", "/auth/currentuser"},   {"GET", "/sites/"},           {"GET", "/sites/blog"},
-        {"GET", "/blog/posts/"},        {"POST", "/blog/posts/"},     {"GET", "/blog/posts/1"},
-        {"PATCH", "/blog/posts/1"},     {"DELETE", "/blog/posts/1"},  {"GET", "/blog/media/"},
-        {"POST", "/blog/media/"},       {"GET", "/blog/media/1"},     {"DELETE", "/blog/media/1"},
-        {"GET", "/blog/media/1/file"},  {"GET", "/blog/folders/"},
+        {"GET", "/auth/currentuser"},  {"GET", "/sites/"},          {"GET", "/sites/blog"},
+        {"GET", "/blog/posts/"},       {"POST", "/blog/posts/"},    {"GET", "/blog/posts/1"},
+        {"PATCH", "/blog/posts/1"},    {"DELETE", "/blog/posts/1"}, {"GET", "/blog/media/"},
+        {"POST", "/blog/media/"},      {"GET", "/blog/media/1"},    {"DELETE", "/blog/media/1"},
+        {"GET", "/blog/media/1/file"}, {"GET", "/blog/folders/"},
     };
     for (const auto& [method, path] : operations) {
-        for (const std::string& authorization : std::vector<std::string>{"", "Bearer wrong", "Basic ZGVtbzpkZW1v",
-                                                                         "Bearer " + token_ + "0", "Bearer"}) {
+        for (const std::string& authorization :
+             std::vector<std::string>{"", "Bearer wrong", "Basic ZGVtbzpkZW1v", "Bearer " + token_ + "0", "Bearer"}) {
             httplib::Request request;
             request.method = method;
             request.path = path;
@@ -230,8 +230,9 @@ TEST_F(Devserver, SitesByIdentifierOrId) {
     ASSERT_EQ(list.status, 200);
     EXPECT_EQ(namesOf(list.value(), "identifier"), (std::vector<std::string>{"blog", "docs"}));
     const std::vector<std::tuple<std::string, int, std::string>> cases = {
-        {"/sites/blog", 200, "blog"}, {"/sites/1", 200, "blog"},       {"/sites/docs", 200, "docs"},
-        {"/sites/2", 200, "docs"},    {"/sites/nope", 404, "Site not found"}, {"/sites/3", 404, "Site not found"},
+        {"/sites/blog", 200, "blog"},           {"/sites/1", 200, "blog"},
+        {"/sites/docs", 200, "docs"},           {"/sites/2", 200, "docs"},
+        {"/sites/nope", 404, "Site not found"}, {"/sites/3", 404, "Site not found"},
         {"/sites/a/b", 404, "Not Found"},
     };
     for (const auto& [path, status, expected] : cases) {
@@ -243,8 +244,9 @@ TEST_F(Devserver, SitesByIdentifierOrId) {
 }
 
 TEST_F(Devserver, PostsCreateShowUpdateDelete) {
-    const Reply created = postJson("/docs/posts/", {{"title", "First draft"}, {"body", "Hello"}, {"tags", {"a", "b"}},
-                                                    {"id", 999}, {"site_id", 1}});
+    const Reply created =
+        postJson("/docs/posts/",
+                 {{"title", "First draft"}, {"body", "Hello"}, {"tags", {"a", "b"}}, {"id", 999}, {"site_id", 1}});
     ASSERT_EQ(created.status, 201) << created.body;
     const json post = created.value();
     const std::string path = "/docs/posts/" + std::to_string(post.at("id").get<long>());
@@ -303,9 +305,9 @@ TEST_F(Devserver, PostBodiesThatAreRefused) {
 TEST_F(Devserver, PostListsPageAndSearch) {
     const std::vector<std::string> all = {"Alpha 1", "Alpha 2", "Alpha 3", "Beta", "Gamma"};
     for (const std::string& title : all) {
-        ASSERT_EQ(postJson("/docs/posts/", {{"title", title}, {"body", title == "Gamma" ? "an alpha inside" : ""}})
-                      .status,
-                  201);
+        ASSERT_EQ(
+            postJson("/docs/posts/", {{"title", title}, {"body", title == "Gamma" ? "an alpha inside" : ""}}).status,
+            201);
     }
     struct Case {
         std::string query;
@@ -350,14 +352,22 @@ TEST_F(Devserver, MediaUploadListFiltersAndDelete) {
           {"title", "A photo", "", ""},
           {"alt_text", "pixels", "", ""},
           {"folder_id", "2", "", ""}},
-         "Photo", "image/png", "image"},
+         "Photo",
+         "image/png",
+         "image"},
         {{{"file", "frames", "clip.MP4", "application/octet-stream"}}, "clip.MP4", "video/mp4", "video"},
         {{{"file", "%PDF", "notes.pdf", "application/octet-stream"}, {"folder_id", "3", "", ""}},
-         "notes.pdf", "application/pdf", "pdf"},
+         "notes.pdf",
+         "application/pdf",
+         "pdf"},
         {{{"file", "ID3", "song.mp3", "application/octet-stream"}, {"folder_id", "1", "", ""}},
-         "song.mp3", "audio/mpeg", "audio"},
+         "song.mp3",
+         "audio/mpeg",
+         "audio"},
         {{{"file", "", "data.bin", "application/octet-stream"}, {"description", "empty", "", ""}},
-         "data.bin", "application/octet-stream", "other"},
+         "data.bin",
+         "application/octet-stream",
+         "other"},
     };
     std::vector<json> items;
     for (const Upload& u : uploads) {
@@ -514,9 +524,16 @@ TEST_F(Devserver, FaultsAnswerInsteadUntilUsedUp) {
     EXPECT_EQ(call("GET", "/sites/").status, 200);
 
     const std::vector<json> refused = {
-        {{"status", 99}}, {{"status", 600}}, {{"status", "503"}}, {{"count", 0}, {"status", 500}},
-        {{"delay_ms", -1}}, {{"delay_ms", 60001}}, {{"count", 1}}, {{"status", 500}, {"colour", "red"}},
-        {{"status", 500}, {"headers", {{"Content-Length", "1"}}}}, {{"status", 500}, {"content_type", "a\r\nb: c"}},
+        {{"status", 99}},
+        {{"status", 600}},
+        {{"status", "503"}},
+        {{"count", 0}, {"status", 500}},
+        {{"delay_ms", -1}},
+        {{"delay_ms", 60001}},
+        {{"count", 1}},
+        {{"status", 500}, {"colour", "red"}},
+        {{"status", 500}, {"headers", {{"Content-Length", "1"}}}},
+        {{"status", 500}, {"content_type", "a\r\nb: c"}},
         json::array(),
     };
     for (const json& rule : refused) EXPECT_EQ(control("POST", "/_faults", rule).status, 422) << rule.dump();
@@ -544,8 +561,7 @@ TEST_F(Devserver, RecordsTheRequestsItAnswers) {
     ASSERT_EQ(control("DELETE", "/_requests").status, 204);
     call("GET", "/blog/posts/?page=2&size=5");
     call("GET", "/blog/posts/?");
-    send("POST", "/auth/login", "grant_type=password&password=demo&username=demo",
-         "application/x-www-form-urlencoded");
+    send("POST", "/auth/login", "grant_type=password&password=demo&username=demo", "application/x-www-form-urlencoded");
     upload("/blog/media/", {{"file", "12345", "a.txt", "application/octet-stream"}, {"name", "A", "", ""}});
     control("GET", "/_faults");
 
@@ -575,8 +591,8 @@ TEST_F(Devserver, RecordsTheRequestsItAnswers) {
 
 TEST_F(Devserver, LimitsRefuseInsteadOfGrowing) {
     start({"--max-body-mb", "1", "--max-media-mb", "1"});
-    const Reply big = call("POST", "/docs/posts/", R"({"title":")" + std::string(1100000, 'x') + R"("})",
-                           "application/json");
+    const Reply big =
+        call("POST", "/docs/posts/", R"({"title":")" + std::string(1100000, 'x') + R"("})", "application/json");
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.value(), json({{"detail", "Request body too large: the limit is 1048576 bytes"}}));
 

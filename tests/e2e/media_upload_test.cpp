@@ -86,9 +86,10 @@ TEST_F(ServiceCommands, UploadSendsTheFileAndTheFields) {
     expectOut({"media", "upload", "--site", "blog", "--path", forged}, "id                       m1\n");
     parts = parseMultipart(server.requests().back());
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].headers,
-              "Content-Disposition: form-data; name=\"file\"; filename=\"a%0D%0AX-Injected: yes%0D%0A%0D%0A\\\".txt\"\r\n"
-              "Content-Type: application/octet-stream");
+    EXPECT_EQ(
+        parts[0].headers,
+        "Content-Disposition: form-data; name=\"file\"; filename=\"a%0D%0AX-Injected: yes%0D%0A%0D%0A\\\".txt\"\r\n"
+        "Content-Type: application/octet-stream");
     EXPECT_EQ(parts[0].content, "x");
     EXPECT_EQ(parts[1].content, "a\r\nX-Injected: yes\r\n\r\n\".txt");
 }

@@ -71,10 +71,10 @@ std::string secretService(const PeerSession& session, const std::string& command
 }
 
 std::string locked(const PeerSession& session, const std::string& path) {
-    const ProcessResult r = session.run("/usr/bin/dbus-send",
-                                        {"--session", "--print-reply", "--dest=org.freedesktop.secrets", path,
-                                         "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.Secret.Collection",
-                                         "string:Locked"});
+    const ProcessResult r =
+        session.run("/usr/bin/dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets", path,
+                                           "org.freedesktop.DBus.Properties.Get",
+                                           "string:org.freedesktop.Secret.Collection", "string:Locked"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out.substr(r.out.find("boolean"));
 }
@@ -98,8 +98,9 @@ TEST(PeerSessionTest, AbsentSecretServiceIsUnknownAtOnce) {
     EXPECT_EQ(session.env().at("DBUS_SESSION_BUS_ADDRESS"), "");
     session.startBus();
     EXPECT_NE(session.env().at("DBUS_SESSION_BUS_ADDRESS"), "");
-    const ProcessResult r = session.run("/usr/bin/dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
-                                                               "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer.Ping"});
+    const ProcessResult r =
+        session.run("/usr/bin/dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                                           "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer.Ping"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("org.freedesktop.DBus.Error.ServiceUnknown"), std::string::npos) << r.err;
 }
@@ -208,7 +209,8 @@ TEST(PeerSessionTest, NothingOutlivesTheSession) {
         // The bus, the prompter, gnome-keyring-daemon, kwalletd5, gpg-agent.
         ASSERT_EQ(pids.size(), 5u);
         // pass went through the session's own gpg-agent, not one gpg started on the side.
-        const ProcessResult agent = session.run("/usr/bin/gpg-connect-agent", {"--no-autostart", "getinfo pid", "/bye"});
+        const ProcessResult agent =
+            session.run("/usr/bin/gpg-connect-agent", {"--no-autostart", "getinfo pid", "/bye"});
         ASSERT_EQ(agent.out.rfind("D ", 0), 0u) << agent.out << agent.err;
         EXPECT_TRUE(std::find(pids.begin(), pids.end(), std::stoi(agent.out.substr(2))) != pids.end()) << agent.out;
         for (int pid : pids) EXPECT_EQ(kill(pid, 0), 0) << pid;

@@ -28,8 +28,8 @@ std::vector<std::string> filled(std::vector<std::string> args, const std::map<st
 }
 
 const std::vector<std::string> kLogin = {"auth", "login", "--username", "ada", "--password", "s3cret"};
-const std::vector<std::string> kPost = {"api", "request", "--method", "POST", "--path", "/blog/posts/",
-                                        "--json", R"({"title": "Hi"})"};
+const std::vector<std::string> kPost = {"api",    "request",      "--method", "POST",
+                                        "--path", "/blog/posts/", "--json",   R"({"title": "Hi"})"};
 const std::vector<std::string> kUpload = {"media", "upload", "--site", "blog", "--path", "{FILE}"};
 const std::vector<std::string> kList = {"sites", "list"};
 
@@ -57,8 +57,8 @@ protected:
 TEST_F(Redirects, AChainThatFallsBackToHttpStops) {
     server.script({Answer{302, "", {{"Location", tls.baseURL() + "/up"}}}});
     tls.script({Answer{302, "", {{"Location", elsewhere.baseURL() + "/down"}}}});
-    expectError(kList, "request failed: Get \"" + server.baseURL() + "/sites/\": redirect to \"" +
-                           elsewhere.baseURL() + "/down\" refused: it would go from https to http");
+    expectError(kList, "request failed: Get \"" + server.baseURL() + "/sites/\": redirect to \"" + elsewhere.baseURL() +
+                           "/down\" refused: it would go from https to http");
     EXPECT_EQ(tls.requests().size(), 1u);
     EXPECT_EQ(elsewhere.requests().size(), 0u);
 }

@@ -53,7 +53,8 @@ const std::string kVersionUsage =
 
 // The build's own identification, whatever the build was configured with.
 const std::string kVersionLine = std::string(version::AppName) + " " + std::string(version::Version) +
-                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) + ")\n";
+                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) +
+                                 ")\n";
 
 // What main logs after a failure: local date and time, then the message.
 ::testing::AssertionResult endsWithLogLine(const std::string& err, const std::string& message) {
@@ -69,9 +70,17 @@ const std::string kVersionLine = std::string(version::AppName) + " " + std::stri
 }
 
 TEST(Root, HelpRequestsPrintTheRootHelp) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"-h"}, {"--help"}, {"help"}, {"--help", "version"}, {"--verbose"}, {"--output", "json"},
-             {"--"}, {"-"}, {""}, {"--", "version"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{},
+                                                                                      {"-h"},
+                                                                                      {"--help"},
+                                                                                      {"help"},
+                                                                                      {"--help", "version"},
+                                                                                      {"--verbose"},
+                                                                                      {"--output", "json"},
+                                                                                      {"--"},
+                                                                                      {"-"},
+                                                                                      {""},
+                                                                                      {"--", "version"}}) {
         ProcessResult r = runVeltrane(args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, kRootHelp);
@@ -123,15 +132,18 @@ TEST(Root, FlagErrorsShowTheMessageTheUsageAndTheLogLine) {
         {{"version", "--bogus"}, "unknown flag: --bogus", kVersionUsage},
         {{"version", "--timeout"}, "flag needs an argument: --timeout", kVersionUsage},
         {{"--output"}, "flag needs an argument: --output", kRootUsage},
-        {{"version", "--timeout", "abc"}, R"(invalid argument "abc" for "--timeout" flag: time: invalid duration "abc")",
+        {{"version", "--timeout", "abc"},
+         R"(invalid argument "abc" for "--timeout" flag: time: invalid duration "abc")",
          kVersionUsage},
         {{"version", "--timeout=1x"},
-         R"(invalid argument "1x" for "--timeout" flag: time: unknown unit "x" in duration "1x")", kVersionUsage},
+         R"(invalid argument "1x" for "--timeout" flag: time: unknown unit "x" in duration "1x")",
+         kVersionUsage},
         {{"version", "--verbose=maybe"},
          R"(invalid argument "maybe" for "--verbose" flag: strconv.ParseBool: parsing "maybe": invalid syntax)",
          kVersionUsage},
         {{"version", "--verbose", "--help=2"},
-         R"(invalid argument "2" for "-h, --help" flag: strconv.ParseBool: parsing "2": invalid syntax)", kVersionUsage},
+         R"(invalid argument "2" for "-h, --help" flag: strconv.ParseBool: parsing "2": invalid syntax)",
+         kVersionUsage},
         {{"version", "-xyz"}, "unknown shorthand flag: 'x' in -xyz", kVersionUsage},
         {{"-hx"}, "unknown shorthand flag: 'x' in -x", kRootUsage},
         {{"-="}, "unknown shorthand flag: '=' in -=", kRootUsage},
@@ -173,7 +185,8 @@ TEST(Root, UnknownCommandsWithSuggestions) {
         for (const std::vector<std::string>& args :
              std::vector<std::vector<std::string>>{{c.word}, {c.word, "version"}, {"--verbose", c.word}}) {
             ProcessResult r = runVeltrane(args);
-            std::string message = "unknown command " + std::string(c.word == "\xff" ? "\"\\xff\"" : "\"" + c.word + "\"") +
+            std::string message = "unknown command " +
+                                  std::string(c.word == "\xff" ? "\"\\xff\"" : "\"" + c.word + "\"") +
                                   " for \"veltrane\"";
             if (!c.suggestions.empty()) message += "\n\nDid you mean this?\n" + c.suggestions;
             EXPECT_EQ(r.exitCode, 1);
@@ -196,11 +209,33 @@ TEST(Root, OutputThatCannotBeWrittenIsAFailure) {
 TEST(Root, NoArgumentListBreaksTheProgram) {
     const std::string longWord(100000, 'a');  // a single argument is limited to 128 KiB
     const std::vector<std::vector<std::string>> cases = {
-        {""}, {"", ""}, {"-"}, {"--"}, {"---"}, {"-="}, {"--="}, {"--=x"}, {"-xyz"}, {"=", "="},
-        {"\xff\xfe"}, {"version", "\xff"}, {"--output", "", "version"}, {"--timeout", "\xff"},
-        {"--timeout", "-9223372036854775809ns"}, {"-h", "-h"}, {"help", ""}, {"help", "\xc3"},
-        {"help", "--", "--bogus"}, {longWord}, {"--" + longWord}, {"-" + longWord}, {"version", longWord},
-        {"--output=\xff", "version"}, {"--profile"}, {"version", "--timeout=1.5.5s"}, {"\n", "\t"},
+        {""},
+        {"", ""},
+        {"-"},
+        {"--"},
+        {"---"},
+        {"-="},
+        {"--="},
+        {"--=x"},
+        {"-xyz"},
+        {"=", "="},
+        {"\xff\xfe"},
+        {"version", "\xff"},
+        {"--output", "", "version"},
+        {"--timeout", "\xff"},
+        {"--timeout", "-9223372036854775809ns"},
+        {"-h", "-h"},
+        {"help", ""},
+        {"help", "\xc3"},
+        {"help", "--", "--bogus"},
+        {longWord},
+        {"--" + longWord},
+        {"-" + longWord},
+        {"version", longWord},
+        {"--output=\xff", "version"},
+        {"--profile"},
+        {"version", "--timeout=1.5.5s"},
+        {"\n", "\t"},
     };
     for (const auto& args : cases) {
         ProcessResult r = runVeltrane(args);

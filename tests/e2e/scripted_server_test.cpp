@@ -27,8 +27,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // No configuration file, no proxy from the environment, and a time limit so that no test hangs
 // (a later --max-time overrides it).
 ProcessResult curl(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"-q", "--silent", "--show-error", "--noproxy", "*", "--max-time", "20",
-                                    "--user-agent", "veltrane-test"};
+    std::vector<std::string> all = {"-q",         "--silent", "--show-error", "--noproxy",    "*",
+                                    "--max-time", "20",       "--user-agent", "veltrane-test"};
     all.insert(all.end(), args.begin(), args.end());
     return runProgram("/usr/bin/curl", all);
 }
@@ -104,8 +104,8 @@ TEST(ScriptedServer, AnswersInScriptedOrderThenWithTheFallback) {
                    {.status = 503, .body = "second"}});
     const std::string url = server.baseURL();
     // One curl for three requests: it reuses the kept-alive connection (num_connects 0).
-    const ProcessResult result = curl({"--write-out", " %{http_code} %{num_connects} %{content_type}\n",
-                                       url + "/a", url + "/b", url + "/c"});
+    const ProcessResult result =
+        curl({"--write-out", " %{http_code} %{num_connects} %{content_type}\n", url + "/a", url + "/b", url + "/c"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "first 201 1 text/plain\nsecond 503 0 \nno scripted answer 404 0 \n");
 
@@ -179,14 +179,15 @@ TEST(ScriptedServer, RecordsJsonChunkedAndMultipartBodies) {
     std::string upload;
     for (int i = 0; upload.size() < 200000; ++i) upload += std::to_string(i) + ",";
     writeFile(dir.path() + "/upload.bin", upload);
-    const ProcessResult chunked =
-        curl({"--header", "Transfer-Encoding: chunked", "--data-binary", "@" + dir.path() + "/upload.bin", url + "/media"});
+    const ProcessResult chunked = curl(
+        {"--header", "Transfer-Encoding: chunked", "--data-binary", "@" + dir.path() + "/upload.bin", url + "/media"});
     EXPECT_EQ(chunked.exitCode, 0) << chunked.err;
 
     writeFile(dir.path() + "/note.txt", "line one\nline two\n");
-    EXPECT_EQ(curl({"--form", "title=Cover", "--form", "file=@" + dir.path() + "/note.txt;type=text/plain", url + "/upload"})
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        curl({"--form", "title=Cover", "--form", "file=@" + dir.path() + "/note.txt;type=text/plain", url + "/upload"})
+            .exitCode,
+        0);
 
     const std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -209,11 +210,13 @@ TEST(ScriptedServer, RecordsJsonChunkedAndMultipartBodies) {
     const std::string expected = "--" + boundary + "\r\n" +
                                  "Content-Disposition: form-data; name=\"title\"\r\n\r\n"
                                  "Cover\r\n"
-                                 "--" + boundary + "\r\n" +
+                                 "--" +
+                                 boundary + "\r\n" +
                                  "Content-Disposition: form-data; name=\"file\"; filename=\"note.txt\"\r\n"
                                  "Content-Type: text/plain\r\n\r\n"
                                  "line one\nline two\n\r\n"
-                                 "--" + boundary + "--\r\n";
+                                 "--" +
+                                 boundary + "--\r\n";
     EXPECT_EQ(requests[2].body, expected);
 }
 
@@ -243,10 +246,10 @@ TEST(ScriptedServer, ExactAnswerBytesForPipelinedRequests) {
         "GET /one HTTP/1.1\r\nHost: h\r\n\r\n"
         "HEAD /two HTTP/1.1\r\nHost: h\r\n\r\n"
         "DELETE /three HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(client.readToEnd(), std::optional<std::string>(
-                                      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst"
-                                      "HTTP/1.1 201 Created\r\nX-A: b\r\nContent-Length: 6\r\n\r\n"
-                                      "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(client.readToEnd(),
+              std::optional<std::string>("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst"
+                                         "HTTP/1.1 201 Created\r\nX-A: b\r\nContent-Length: 6\r\n\r\n"
+                                         "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"));
     const std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].method, "HEAD");
@@ -258,7 +261,8 @@ TEST(ScriptedServer, SendsContinueBeforeTheBodyWhenAsked) {
     ScriptedServer server;
     server.script({{.body = "ok"}});
     RawClient client(server.port());
-    client.write("PUT /upload HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n");
+    client.write(
+        "PUT /upload HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n");
     const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
     EXPECT_EQ(client.read(interim.size()), interim);
     client.write("data");
@@ -294,10 +298,11 @@ TEST(ScriptedServer, RejectsOversizedAndMalformedRequests) {
               tooLarge);
 
     const std::string bad = "HTTP/1.1 400 Bad Request\r\n";
-    for (const std::string request : {"GET /x\r\n\r\n", "GET / HTTP/1.1\r\nHost: h\r\n folded\r\n\r\n",
-                                      "GET / HTTP/1.1\r\nContent-Length: abc\r\n\r\n", "GET / HTTP/1.1\r\nNo colon\r\n\r\n",
-                                      "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
-                                      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"}) {
+    for (const std::string request :
+         {"GET /x\r\n\r\n", "GET / HTTP/1.1\r\nHost: h\r\n folded\r\n\r\n",
+          "GET / HTTP/1.1\r\nContent-Length: abc\r\n\r\n", "GET / HTTP/1.1\r\nNo colon\r\n\r\n",
+          "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
+          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"}) {
         EXPECT_EQ(answer(request).substr(0, bad.size()), bad) << request;
     }
     EXPECT_EQ(server.requests().size(), 1u);
@@ -342,7 +347,8 @@ TEST(ScriptedServer, SlowBodiesToConcurrentClients) {
 
     const auto start = Clock::now();
     std::vector<std::future<ProcessResult>> complete;
-    for (int i = 0; i < 3; ++i) complete.push_back(std::async(std::launch::async, [&] { return curl({url + "/slow"}); }));
+    for (int i = 0; i < 3; ++i)
+        complete.push_back(std::async(std::launch::async, [&] { return curl({url + "/slow"}); }));
     auto cut = std::async(std::launch::async, [&] { return curl({"--max-time", "1", url + "/cut"}); });
     for (auto& f : complete) {
         const ProcessResult result = f.get();

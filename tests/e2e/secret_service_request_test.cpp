@@ -22,9 +22,7 @@ protected:
         session.startSecretService(true);
     }
 
-    ProcessResult run(const std::vector<std::string>& args) const {
-        return session.run(veltraneBinary(), args, env);
-    }
+    ProcessResult run(const std::vector<std::string>& args) const { return session.run(veltraneBinary(), args, env); }
 
     void signIn() {
         ASSERT_EQ(run({"config", "set", "--base-url", server.baseUrl()}).exitCode, 0);

@@ -39,7 +39,8 @@ TEST_F(ServiceCommands, LoginFailures) {
         Answer answer;
         std::string message;
     } cases[] = {
-        {Answer{401, R"({"detail": "Invalid credentials"})"}, "login failed with status 401: map[detail:Invalid credentials]"},
+        {Answer{401, R"({"detail": "Invalid credentials"})"},
+         "login failed with status 401: map[detail:Invalid credentials]"},
         {Answer{400, R"({"code": 401, "errors": ["bad password"], "n": null})"},
          "login failed with status 400: map[code:401 errors:[bad password] n:<nil>]"},
         {Answer{500, "null"}, "login failed with status 500: map[]"},
@@ -73,9 +74,10 @@ TEST_F(ServiceCommands, WithoutATokenNothingIsSent) {
     expectOut({"auth", "logout"}, "Logged out profile \"dev\"\n");
     const std::string file = session.home() + "/cat.png";
     writeFile(file, "png");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"auth", "whoami"}, {"sites", "list"}, {"posts", "delete", "1", "--site", "b"},
-          {"media", "upload", "--site", "b", "--path", file}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"auth", "whoami"},
+                                                 {"sites", "list"},
+                                                 {"posts", "delete", "1", "--site", "b"},
+                                                 {"media", "upload", "--site", "b", "--path", file}}) {
         expectError(args, "no token found; run `veltrane auth login`");
     }
     EXPECT_EQ(requestCount(), 0u);
@@ -87,8 +89,8 @@ TEST_F(ServiceCommands, AStoredTokenWithControlCharactersIsNeverSent) {
     const std::string stored = "the stored token holds a control character; run `veltrane auth login`";
     const std::string storedForDev =
         "the token stored for profile \"dev\" holds a control character; run `veltrane auth login --profile dev`";
-    for (const std::string& token :
-         {std::string("tok\r\nX-Injected: yes"), std::string("tok\n"), std::string("\rtok"), std::string("t\x1b[2Jok")}) {
+    for (const std::string& token : {std::string("tok\r\nX-Injected: yes"), std::string("tok\n"), std::string("\rtok"),
+                                     std::string("t\x1b[2Jok")}) {
         saveToken("dev", token);
         expectError({"auth", "whoami"}, stored);
         expectError({"sites", "list"}, stored);
@@ -119,7 +121,8 @@ TEST_F(ServiceCommands, FailureOrder) {
         {{"posts", "create", "--site", "b"}, "--file is required"},
         {{"posts", "update", "1", "--site", "b", "--file", payload}, "unmarshal json payload: "},
         {{"posts", "create", "--site", "b", "--file", session.home() + "/none.json"},
-         "read file \"" + session.home() + "/none.json\": open " + session.home() + "/none.json: no such file or directory"},
+         "read file \"" + session.home() + "/none.json\": open " + session.home() +
+             "/none.json: no such file or directory"},
         {{"media", "upload", "--path", payload}, "site is required; provide --site"},
         {{"media", "upload", "--site", "b"}, "--path is required"},
     };

@@ -46,18 +46,21 @@ TEST_F(DevServiceSession, SignInManageContentSignOut) {
     EXPECT_NE(ok({"--site", "blog", "posts", "list", "--search", "from a TEST"}).find("Hello from a test"),
               std::string::npos);
     writeFile(payload, R"({"title": "Changed"})");
-    EXPECT_NE(ok({"--site", "blog", "posts", "update", id, "--file", payload}).find("title                    Changed\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ok({"--site", "blog", "posts", "update", id, "--file", payload}).find("title                    Changed\n"),
+        std::string::npos);
     EXPECT_EQ(ok({"--site", "blog", "posts", "delete", id}), "status                   ok\n");
-    EXPECT_NE(run({"--site", "blog", "posts", "get", id}).err.find("api request failed with status 404"), std::string::npos);
+    EXPECT_NE(run({"--site", "blog", "posts", "get", id}).err.find("api request failed with status 404"),
+              std::string::npos);
 
     const std::string file = session.home() + "/cat.png";
     writeFile(file, std::string(5000, 'p'));
     const std::string uploaded = ok({"--site", "blog", "media", "upload", "--path", file, "--alt-text", "A cat"});
     EXPECT_NE(uploaded.find("alt_text                 A cat\n"), std::string::npos) << uploaded;
     EXPECT_NE(uploaded.find("size                     5000\n"), std::string::npos) << uploaded;
-    EXPECT_NE(ok({"--site", "blog", "media", "list", "--file-type", "image"}).find("filename                 cat.png\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ok({"--site", "blog", "media", "list", "--file-type", "image"}).find("filename                 cat.png\n"),
+        std::string::npos);
 
     EXPECT_EQ(ok({"auth", "logout"}), "Logged out profile \"local\"\n");
     EXPECT_NE(run({"auth", "whoami"}).err.find("no token found"), std::string::npos);
@@ -71,8 +74,9 @@ TEST_F(DevServiceSession, WrongPasswordAndRetriedFaults) {
     ok({"auth", "login", "--username", "demo", "--password", "demo"});
 
     // Two overloaded answers, then the real one: the client's retries carry the request through.
-    ProcessResult fault = curl({"-s", "-X", "POST", server.baseUrl() + "/_faults", "-H", "Content-Type: application/json",
-                                "-d", R"({"status": 503, "body": "busy", "count": 2})"});
+    ProcessResult fault =
+        curl({"-s", "-X", "POST", server.baseUrl() + "/_faults", "-H", "Content-Type: application/json", "-d",
+              R"({"status": 503, "body": "busy", "count": 2})"});
     ASSERT_EQ(fault.exitCode, 0);
     EXPECT_NE(ok({"sites", "list"}).find("identifier               blog\n"), std::string::npos);
     fault = curl({"-s", "-X", "POST", server.baseUrl() + "/_faults", "-H", "Content-Type: application/json", "-d",

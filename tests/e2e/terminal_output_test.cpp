@@ -34,7 +34,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 TEST_F(TerminalOutput, AnswersAreShownWithVisibleControls) {
-    const std::string posts = R"([{"id": 1, "title": "\u001b]0;pwned\u0007Hi\rthere", "note": "caf\u00e9 \u0085\u007f"}])";
+    const std::string posts =
+        R"([{"id": 1, "title": "\u001b]0;pwned\u0007Hi\rthere", "note": "caf\u00e9 \u0085\u007f"}])";
     const std::string raw = "plain \x1b[2Jtext\r";
     const struct {
         std::vector<std::string> args;
@@ -47,7 +48,8 @@ TEST_F(TerminalOutput, AnswersAreShownWithVisibleControls) {
          "[1]\n"
          "id                       1\n"
          "note                     caf\u00e9 \u0085\x7f\n"
-         "title                    \x1b]0;pwned\x07" "Hi\rthere\n"
+         "title                    \x1b]0;pwned\x07"
+         "Hi\rthere\n"
          "\n",
          "[1]\n"
          "id                       1\n"

@@ -124,8 +124,8 @@ TEST_P(EveryStoreKind, OddProfileNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TokenStore, EveryStoreKind,
-                         ::testing::Values(Kind::SecretService, Kind::KWallet, Kind::Pass), kindName);
+INSTANTIATE_TEST_SUITE_P(TokenStore, EveryStoreKind, ::testing::Values(Kind::SecretService, Kind::KWallet, Kind::Pass),
+                         kindName);
 
 TEST(SecretService, FirstSaveCreatesTheCollection) {
     PeerSession session;
@@ -181,8 +181,9 @@ TEST(SecretService, LockedCollectionIsUnlocked) {
     expectLoad(session, "dev", "first");
 
     // Locked again: loading finds the item locked, unlocks it through the prompt and reads it.
-    const ProcessResult locked = session.run("/usr/bin/python3", {std::string(VELTRANE_PEER_SCRIPTS) + "/collection.py", "lock",
-                                                                  "/org/freedesktop/secrets/collection/veltrane_2dcli"});
+    const ProcessResult locked =
+        session.run("/usr/bin/python3", {std::string(VELTRANE_PEER_SCRIPTS) + "/collection.py", "lock",
+                                         "/org/freedesktop/secrets/collection/veltrane_2dcli"});
     ASSERT_EQ(locked.exitCode, 0) << locked.err;
     expectLoad(session, "dev", "first");
 }
@@ -206,13 +207,14 @@ protected:
     void start(const std::string& mode) {
         session.startBus();
         service = std::make_unique<BackgroundProcess>(
-            "/usr/bin/python3", std::vector<std::string>{std::string(VELTRANE_PEER_SCRIPTS) + "/fake_secret_service.py", mode},
+            "/usr/bin/python3",
+            std::vector<std::string>{std::string(VELTRANE_PEER_SCRIPTS) + "/fake_secret_service.py", mode},
             session.env(), "", session.home() + "/fake.log");
         for (int i = 0; i < 250; ++i) {
-            ProcessResult owner = session.run("/usr/bin/dbus-send",
-                                              {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                               "string:org.freedesktop.secrets"});
+            ProcessResult owner =
+                session.run("/usr/bin/dbus-send",
+                            {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
             if (owner.out.find("boolean true") != std::string::npos) return;
             usleep(20000);
         }
@@ -247,7 +249,8 @@ TEST_F(MisbehavingService, ARequestReportsTheStoreBeforeTheHTTPLibrary) {
     const std::string lib = session.home() + "/broken-lib";
     std::filesystem::create_directories(lib);
     writeFile(lib + "/libcurl.so.4", "not a library");
-    ProcessResult r = session.run(veltraneBinary(), {"sites", "list"}, {{"PATH", "/nonexistent"}, {"LD_LIBRARY_PATH", lib}});
+    ProcessResult r =
+        session.run(veltraneBinary(), {"sites", "list"}, {{"PATH", "/nonexistent"}, {"LD_LIBRARY_PATH", lib}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("Error: load token from keyring: unexpected reply to SearchItems: ", 0), 0u) << r.err;
 }
@@ -271,14 +274,16 @@ TEST(TokenStore, BrokenRecords) {
         std::string record;
         std::string message;
     } cases[] = {
-        {"not json", "load token from keyring: parse error at line 1, column 2: syntax error while parsing value - "
-                     "invalid literal; last read: 'no'"},
+        {"not json",
+         "load token from keyring: parse error at line 1, column 2: syntax error while parsing value - "
+         "invalid literal; last read: 'no'"},
         {R"({"Key":"token:dev"})", "load token from keyring: stored record has no Data"},
         {R"({"Data":"%%%"})", "load token from keyring: illegal base64 data at input byte 0"},
         {R"(["Data"])", "load token from keyring: stored record is not a JSON object"},
     };
     for (const auto& c : cases) {
-        ProcessResult insert = session.run("/bin/sh", {"-c", "printf %s \"$1\" | pass insert -m -f token:dev", "sh", c.record});
+        ProcessResult insert =
+            session.run("/bin/sh", {"-c", "printf %s \"$1\" | pass insert -m -f token:dev", "sh", c.record});
         ASSERT_EQ(insert.exitCode, 0) << insert.err;
         expectError(session, {"load", "dev"}, c.message, noBus);
     }

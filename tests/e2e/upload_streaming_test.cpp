@@ -43,8 +43,8 @@ TEST_F(UploadStreaming, ProgressShowsOnATerminalAndIsWipedBeforeTheAnswer) {
     const std::string file = bigFile("video.bin", 8 << 20);
     server.fallback(Answer{201, R"({"id": "m1"})"});
     const std::vector<std::string> upload = {"media", "upload", "--site", "blog", "--path", file};
-    const std::vector<std::string> request = {"api", "request", "--method", "POST", "--path", "/blog/media/",
-                                              "--file", "file=" + file};
+    const std::vector<std::string> request = {"api",    "request",      "--method", "POST",
+                                              "--path", "/blog/media/", "--file",   "file=" + file};
 
     for (const auto& args : {upload, request}) {
         const ProcessResult shown = runOnTerminal(args);
@@ -119,7 +119,8 @@ TEST_F(UploadStreaming, SourcesThatAreNotRegularFilesAreReadFirst) {
     server.fallback(Answer{201, R"({"id": "m3"})"});
     // A process substitution: a pipe whose length nobody knows until it ends.
     const ProcessResult r = session.run(
-        "/bin/bash", {"-c", "exec \"$0\" media upload --site blog --path <(printf 'from a pipe')", veltraneBinary()}, env);
+        "/bin/bash", {"-c", "exec \"$0\" media upload --site blog --path <(printf 'from a pipe')", veltraneBinary()},
+        env);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "id                       m3\n");
     const RecordedRequest request = server.requests().back();

@@ -14,8 +14,8 @@ std::string devserverBinary() { return VELTRANE_DEVSERVER; }
 DevServer::DevServer(const std::vector<std::string>& args) : logPath_(dir_.path() + "/devserver.log") {
     std::vector<std::string> all = {"--port", "0"};
     all.insert(all.end(), args.begin(), args.end());
-    process_ = std::make_unique<BackgroundProcess>(devserverBinary(), all, std::map<std::string, std::string>{}, "",
-                                                   logPath_);
+    process_ =
+        std::make_unique<BackgroundProcess>(devserverBinary(), all, std::map<std::string, std::string>{}, "", logPath_);
     const std::regex started(R"(^veltrane-devserver listening on http://127\.0\.0\.1:(\d+) .*\n)");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {

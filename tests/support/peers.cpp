@@ -62,7 +62,8 @@ std::string logTail(const std::string& path) {
 
 std::string describe(const ProcessResult& r) {
     std::ostringstream out;
-    out << "exit " << r.exitCode << " signal " << r.signal << "\nstdout: " << tail(r.out) << "\nstderr: " << tail(r.err);
+    out << "exit " << r.exitCode << " signal " << r.signal << "\nstdout: " << tail(r.out)
+        << "\nstderr: " << tail(r.err);
     return out.str();
 }
 
@@ -235,8 +236,8 @@ struct PeerSession::State {
         auto e = env();
         e["QT_QPA_PLATFORM"] = "offscreen";
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GNOME_KEYRING_CONTROL",
-                                 "SSH_AUTH_SOCK", "GPG_AGENT_INFO", "PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP"}) {
+                                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK",
+                                 "GPG_AGENT_INFO", "PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP"}) {
             e[name] = "";
         }
         return e;
@@ -252,7 +253,8 @@ struct PeerSession::State {
 
     std::string logPath(const std::string& name) const { return logs + "/" + name + ".log"; }
 
-    ProcessResult checked(const std::string& what, const std::string& program, const std::vector<std::string>& args) const {
+    ProcessResult checked(const std::string& what, const std::string& program,
+                          const std::vector<std::string>& args) const {
         ProcessResult r = runProgram(program, args, peerEnv());
         if (r.exitCode != 0) throw std::runtime_error(what + " failed: " + describe(r));
         return r;
@@ -264,9 +266,9 @@ struct PeerSession::State {
 
     // The PID of the connection owning name on the bus, or -1 while nobody does.
     int ownerPid(const std::string& name) const {
-        const ProcessResult r = runProgram(kDbusSend, {"--bus=" + busAddress, "--print-reply", "--dest=org.freedesktop.DBus",
-                                                       "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name});
+        const ProcessResult r = runProgram(
+            kDbusSend, {"--bus=" + busAddress, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name});
         const std::size_t at = r.out.find("uint32 ");
         if (r.exitCode != 0 || at == std::string::npos) return -1;
         return std::atoi(r.out.c_str() + at + 7);
@@ -278,10 +280,12 @@ struct PeerSession::State {
         const auto deadline = Clock::now() + kReadyTimeout;
         while (ownerPid(name) != process.pid()) {
             if (!process.running()) {
-                throw std::runtime_error(logName + " exited before owning " + name + "; its log:\n" + logTail(logPath(logName)));
+                throw std::runtime_error(logName + " exited before owning " + name + "; its log:\n" +
+                                         logTail(logPath(logName)));
             }
             if (Clock::now() > deadline) {
-                throw std::runtime_error(logName + " did not own " + name + " within 10 s; its log:\n" + logTail(logPath(logName)));
+                throw std::runtime_error(logName + " did not own " + name + " within 10 s; its log:\n" +
+                                         logTail(logPath(logName)));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -376,14 +380,16 @@ void PeerSession::startBus() {
               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
               "<busconfig>\n"
               "  <type>session</type>\n"
-              "  <listen>unix:path=" + socket + "</listen>\n"
-              "  <auth>EXTERNAL</auth>\n"
-              "  <policy context=\"default\">\n"
-              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-              "    <allow eavesdrop=\"true\"/>\n"
-              "    <allow own=\"*\"/>\n"
-              "  </policy>\n"
-              "</busconfig>\n");
+              "  <listen>unix:path=" +
+                  socket +
+                  "</listen>\n"
+                  "  <auth>EXTERNAL</auth>\n"
+                  "  <policy context=\"default\">\n"
+                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                  "    <allow eavesdrop=\"true\"/>\n"
+                  "    <allow own=\"*\"/>\n"
+                  "  </policy>\n"
+                  "</busconfig>\n");
     // --nofork keeps the daemon a child of this process, so its PID is known and it is reaped;
     // the address is fixed by the config, so nothing has to be read back from it.
     s.bus = s.launch("dbus-daemon", "/usr/bin/dbus-daemon", {"--config-file=" + configPath, "--nofork"});
@@ -461,7 +467,8 @@ void PeerSession::initPass(const std::string& storeDir) {
     s.checked("gpg key generation", "/usr/bin/gpg",
               {"--batch", "--passphrase", "", "--quick-gen-key", "veltrane test <veltrane-test@example.invalid>",
                "future-default", "default", "never"});
-    const ProcessResult keys = s.checked("gpg --list-secret-keys", "/usr/bin/gpg", {"--list-secret-keys", "--with-colons"});
+    const ProcessResult keys =
+        s.checked("gpg --list-secret-keys", "/usr/bin/gpg", {"--list-secret-keys", "--with-colons"});
     // The primary key's fingerprint: field 10 of the first "fpr" record after the "sec" record.
     std::string fingerprint;
     std::istringstream lines(keys.out);
@@ -495,9 +502,9 @@ namespace {
 
 ProcessResult getProperty(const PeerSession& session, const std::string& path, const std::string& interface,
                           const std::string& property) {
-    ProcessResult r = session.run(kDbusSend, {"--session", "--print-reply", "--dest=" + kSecretsName, path,
-                                              "org.freedesktop.DBus.Properties.Get", "string:" + interface,
-                                              "string:" + property});
+    ProcessResult r =
+        session.run(kDbusSend, {"--session", "--print-reply", "--dest=" + kSecretsName, path,
+                                "org.freedesktop.DBus.Properties.Get", "string:" + interface, "string:" + property});
     if (r.exitCode != 0) throw std::runtime_error("reading " + property + " of " + path + ": " + describe(r));
     return r;
 }
@@ -505,7 +512,8 @@ ProcessResult getProperty(const PeerSession& session, const std::string& path, c
 }  // namespace
 
 std::vector<std::string> PeerSession::collections() const {
-    const ProcessResult r = getProperty(*this, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Collections");
+    const ProcessResult r =
+        getProperty(*this, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Collections");
     // dbus-send prints each element as: object path "/org/..."
     std::vector<std::string> paths;
     std::istringstream lines(r.out);

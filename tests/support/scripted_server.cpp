@@ -61,7 +61,8 @@ private:
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trim(std::string_view s) {
@@ -321,7 +322,8 @@ private:
     }
 
     static bool visible(std::string_view s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; });
+        return std::all_of(s.begin(), s.end(),
+                           [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; });
     }
 
     static bool validValue(std::string_view s) {
@@ -343,7 +345,8 @@ private:
         const std::string_view method = requestLine.substr(0, first);
         const std::string_view target = requestLine.substr(first + 1, second - first - 1);
         const std::string_view version = requestLine.substr(second + 1);
-        if (!isToken(method) || target.empty() || !visible(target) || (version != "HTTP/1.1" && version != "HTTP/1.0")) {
+        if (!isToken(method) || target.empty() || !visible(target) ||
+            (version != "HTTP/1.1" && version != "HTTP/1.0")) {
             throw Reject{400};
         }
         request.method = method;
@@ -377,10 +380,14 @@ private:
             for (; digits < rest.size(); ++digits) {
                 const char c = rest[digits];
                 int value;
-                if (c >= '0' && c <= '9') value = c - '0';
-                else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-                else break;
+                if (c >= '0' && c <= '9')
+                    value = c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    value = c - 'a' + 10;
+                else if (c >= 'A' && c <= 'F')
+                    value = c - 'A' + 10;
+                else
+                    break;
                 if (size > (SIZE_MAX - 15) / 16) throw Reject{413};
                 size = size * 16 + static_cast<std::size_t>(value);
                 if (size > shared_.bodyLimit) throw Reject{413};
@@ -454,7 +461,8 @@ private:
             }
             if (declared) {
                 const std::string_view text = *declared;
-                if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                if (text.empty() ||
+                    !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                     throw Reject{400};
                 }
                 unsigned long long value = 0;
@@ -498,7 +506,8 @@ private:
         out += reasonPhrase(answer.status);
         out += "\r\n";
         for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-        if (contentLength && !hasHeader(answer.headers, "Content-Length") && !hasHeader(answer.headers, "Transfer-Encoding")) {
+        if (contentLength && !hasHeader(answer.headers, "Content-Length") &&
+            !hasHeader(answer.headers, "Transfer-Encoding")) {
             out += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
         }
         if (close && !hasHeader(answer.headers, "Connection")) out += "Connection: close\r\n";
@@ -542,17 +551,17 @@ private:
                 const int status = answer.status;
                 const bool bodiless = (status >= 100 && status < 200) || status == 204 || status == 304;
                 close = close || hasHeader(answer.headers, "Content-Length") ||
-                        hasHeader(answer.headers, "Transfer-Encoding") || hasToken(answer.headers, "Connection", "close");
-                std::string out = renderHead(answer, bodiless ? std::nullopt : std::optional(answer.body.size()), close);
+                        hasHeader(answer.headers, "Transfer-Encoding") ||
+                        hasToken(answer.headers, "Connection", "close");
+                std::string out =
+                    renderHead(answer, bodiless ? std::nullopt : std::optional(answer.body.size()), close);
                 if (!head && !bodiless) out += answer.body;
                 sendAll(out);
                 if (!close) return true;
                 closeGracefully();
                 return false;
             }
-            case Misbehave::CloseWithoutAnswer:
-                closeGracefully();
-                return false;
+            case Misbehave::CloseWithoutAnswer: closeGracefully(); return false;
             case Misbehave::TruncatedBody:
                 sendAll(renderHead(answer, answer.body.size() + kTruncatedShortfall, true) + answer.body);
                 closeGracefully();
@@ -569,9 +578,7 @@ private:
                 closeGracefully();
                 return false;
             }
-            case Misbehave::NeverAnswer:
-                holdOpen();
-                return false;
+            case Misbehave::NeverAnswer: holdOpen(); return false;
         }
         return false;
     }
@@ -675,7 +682,8 @@ ScriptedServer::ScriptedServer(std::size_t bodyLimit) : state_(std::make_unique<
     State& s = *state_;
     s.shared.bodyLimit = bodyLimit;
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     s.wakeRead = Fd(pipeFds[0]);
     s.wakeWrite = Fd(pipeFds[1]);
     s.shared.wakeFd = s.wakeRead.get();

@@ -20,8 +20,8 @@ struct RecordedRequest {
     std::string path;                  // target up to the first "?"
     std::optional<std::string> query;  // after the first "?"; present (maybe empty) whenever "?" is
     std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent
-    std::string body;                  // de-chunked when the client sent it chunked
-    std::chrono::steady_clock::time_point arrival;  // when the request's first bytes were read
+    std::string body;                                          // de-chunked when the client sent it chunked
+    std::chrono::steady_clock::time_point arrival;             // when the request's first bytes were read
 
     // The value of the first header with this name, compared without regard to ASCII case.
     std::optional<std::string> header(std::string_view name) const;

@@ -11,8 +11,8 @@ namespace veltrane::testing {
 ShellTerminal::ShellTerminal(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
                              const std::string& cwd, const std::string& socketDir, int width, int height)
     : socket_(socketDir + "/tmux.sock"), env_(env) {
-    std::vector<std::string> args = {"new-session", "-d",          "-x", std::to_string(width),
-                                     "-y",          std::to_string(height), "-c", cwd, "--"};
+    std::vector<std::string> args = {"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
+                                     "-c",          cwd,  "--"};
     args.insert(args.end(), command.begin(), command.end());
     runTmux(args);
 }

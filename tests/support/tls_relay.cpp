@@ -114,7 +114,8 @@ TlsRelay::TlsRelay(int targetPort) : state_(std::make_unique<State>()) {
     const LoopbackCertificate made = makeLoopbackCertificate(s.dir.path());
     s.certificate = made.certificate;
     s.context = SSL_CTX_new(TLS_server_method());
-    if (s.context == nullptr || SSL_CTX_use_certificate_file(s.context, made.certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+    if (s.context == nullptr ||
+        SSL_CTX_use_certificate_file(s.context, made.certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_use_PrivateKey_file(s.context, made.key.c_str(), SSL_FILETYPE_PEM) != 1) {
         throw std::runtime_error("TLS relay: the certificate does not load");
     }
@@ -125,7 +126,8 @@ TlsRelay::TlsRelay(int targetPort) : state_(std::make_unique<State>()) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (s.listener < 0 || bind(s.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(s.listener, SOMAXCONN) != 0 || getsockname(s.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        listen(s.listener, SOMAXCONN) != 0 ||
+        getsockname(s.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         fail("TLS relay: listen on 127.0.0.1");
     }
     s.port = ntohs(address.sin_port);

@@ -14,9 +14,9 @@ namespace veltrane::testing {
 LoopbackCertificate makeLoopbackCertificate(const std::string& dir) {
     LoopbackCertificate files{dir + "/cert.pem", dir + "/key.pem"};
     const ProcessResult made = runProgram(
-        "/usr/bin/openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                             "-keyout", files.key, "-out", files.certificate});
+        "/usr/bin/openssl",
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
+         "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", files.key, "-out", files.certificate});
     if (made.exitCode != 0) throw std::runtime_error("openssl req: " + made.err);
     return files;
 }
@@ -68,7 +68,9 @@ TlsServer::TlsServer() : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.server = std::make_unique<httplib::SSLServer>(s.certificate().c_str(), s.key().c_str());
     if (!s.server->is_valid()) throw std::runtime_error("TLS server: the certificate does not load");
-    const auto handler = [&s](const httplib::Request& request, httplib::Response& response) { s.answer(request, response); };
+    const auto handler = [&s](const httplib::Request& request, httplib::Response& response) {
+        s.answer(request, response);
+    };
     s.server->Get(".*", handler);
     s.server->Post(".*", handler);
     s.server->Put(".*", handler);

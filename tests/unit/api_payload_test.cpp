@@ -107,12 +107,24 @@ TEST_F(PayloadFiles, ChoiceOfBody) {
     } cases[] = {
         {"field", opts([](auto& o) { o.FieldPairs = {"a=1"}; }), true, {}, ""},
         {"file", opts([&](auto& o) { o.FilePairs = {"f=" + file}; }), true, {}, ""},
-        {"json and field", opts([](auto& o) { o.JSONBody = "{"; o.FieldPairs = {"a=1"}; }), true, {}, ""},
-        {"form", opts([](auto& o) { o.FormPairs = {"b=x y", "a=1"}; }), false, "a=1&b=x+y",
-         "application/x-www-form-urlencoded"},
+        {"json and field",
+         opts([](auto& o) {
+             o.JSONBody = "{";
+             o.FieldPairs = {"a=1"};
+         }),
+         true,
+         {},
+         ""},
+        {"form", opts([](auto& o) {
+             o.FormPairs = {"b=x y", "a=1"};
+         }),
+         false, "a=1&b=x+y", "application/x-www-form-urlencoded"},
         {"form without =", opts([](auto& o) { o.FormPairs = {"a"}; }), false, "", "application/x-www-form-urlencoded"},
-        {"json and form", opts([](auto& o) { o.JSONBody = "{"; o.FormPairs = {"a=1"}; }), false, "a=1",
-         "application/x-www-form-urlencoded"},
+        {"json and form", opts([](auto& o) {
+             o.JSONBody = "{";
+             o.FormPairs = {"a=1"};
+         }),
+         false, "a=1", "application/x-www-form-urlencoded"},
         {"json", opts([](auto& o) { o.JSONBody = " [1, {\"a\":2}] "; }), false, " [1, {\"a\":2}] ", "application/json"},
         {"nothing", requestOptions{}, false, std::nullopt, ""},
     };
@@ -133,11 +145,11 @@ TEST_F(PayloadFiles, MultipartLayout) {
     const std::string cat = write("pics/cat.png", std::string("PNG\x00\xff", 5));
     const Payload got = buildMultipartPayload({"photo=" + cat}, {"b=2", "a=1", "a=3"});
     const std::string b = boundaryOf(got);
-    EXPECT_EQ(bytesOf(got), "--" + b + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n3\r\n" +
-                            "--" + b + "\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n" +
-                            "--" + b + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"cat.png\"\r\n" +
-                            "Content-Type: application/octet-stream\r\n\r\n" + std::string("PNG\x00\xff", 5) +
-                            "\r\n--" + b + "--\r\n");
+    EXPECT_EQ(bytesOf(got), "--" + b + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n3\r\n" + "--" + b +
+                                "\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n" + "--" + b +
+                                "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"cat.png\"\r\n" +
+                                "Content-Type: application/octet-stream\r\n\r\n" + std::string("PNG\x00\xff", 5) +
+                                "\r\n--" + b + "--\r\n");
 }
 
 TEST_F(PayloadFiles, MultipartEdges) {
@@ -146,17 +158,18 @@ TEST_F(PayloadFiles, MultipartEdges) {
 
     const Payload escaped = buildMultipartPayload({}, {"a\"b\\c\r\nd=v"});
     const std::string e = boundaryOf(escaped);
-    EXPECT_EQ(bytesOf(escaped), "--" + e + "\r\nContent-Disposition: form-data; name=\"a\\\"b\\\\c%0D%0Ad\"\r\n\r\nv\r\n--" + e +
-                                "--\r\n");
+    EXPECT_EQ(
+        bytesOf(escaped),
+        "--" + e + "\r\nContent-Disposition: form-data; name=\"a\\\"b\\\\c%0D%0Ad\"\r\n\r\nv\r\n--" + e + "--\r\n");
 
     const std::string one = write("one.txt", "1");
     const std::string two = write("sub/two.txt", "22");
     const Payload twice = buildMultipartPayload({"f=" + one, "f=" + two}, {});
     const std::string t = boundaryOf(twice);
     EXPECT_EQ(bytesOf(twice), "--" + t + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"one.txt\"\r\n" +
-                              "Content-Type: application/octet-stream\r\n\r\n1\r\n" +
-                              "--" + t + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"two.txt\"\r\n" +
-                              "Content-Type: application/octet-stream\r\n\r\n22\r\n--" + t + "--\r\n");
+                                  "Content-Type: application/octet-stream\r\n\r\n1\r\n" + "--" + t +
+                                  "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"two.txt\"\r\n" +
+                                  "Content-Type: application/octet-stream\r\n\r\n22\r\n--" + t + "--\r\n");
 
     EXPECT_NE(boundaryOf(buildMultipartPayload({}, {"a=1"})), boundaryOf(buildMultipartPayload({}, {"a=1"})));
 }
@@ -171,8 +184,8 @@ TEST_F(PayloadFiles, MultipartFailures) {
         {"photo", "invalid --file \"photo\", expected field=path", true},
         {"=x", "invalid --file \"=x\", expected field=path", true},
         {"photo=", "invalid --file \"photo=\", expected field=path", true},
-        {"photo=" + missing,
-         "open upload file \"" + missing + "\": open " + missing + ": no such file or directory", true},
+        {"photo=" + missing, "open upload file \"" + missing + "\": open " + missing + ": no such file or directory",
+         true},
         {"photo=" + dir.path(), "copy file \"" + dir.path() + "\": read " + dir.path() + ": is a directory", false},
     };
     for (const auto& c : cases) {

@@ -90,7 +90,8 @@ TEST(RequestOptions, BuildRequestURL) {
         {"/{x}", {}, "http://h:8/api/%7Bx%7D"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(buildRequestURL(base, c.path, c.query), c.expected) << c.path << " " << ::testing::PrintToString(c.query);
+        EXPECT_EQ(buildRequestURL(base, c.path, c.query), c.expected)
+            << c.path << " " << ::testing::PrintToString(c.query);
     }
 }
 

@@ -81,9 +81,11 @@ TEST_F(CliComplete, CommandAndFlagCandidates) {
         {{"__completeNoDesc", "posts", "list", "--s"}, "--site\n--search\n--size\n:4\n", kNoFileComp},
         // A flag already on the line is not offered again...
         {{"__complete", "posts", "list", "--search", "x", "--s"},
-         "--site\tSite identifier for site-scoped commands\n--size\tPage size\n:4\n", kNoFileComp},
+         "--site\tSite identifier for site-scoped commands\n--size\tPage size\n:4\n",
+         kNoFileComp},
         {{"__complete", "api", "request", "--path", "/x", "--p"},
-         "--profile\tConfiguration profile name (default: current profile)\n:4\n", kNoFileComp},
+         "--profile\tConfiguration profile name (default: current profile)\n:4\n",
+         kNoFileComp},
         // ...unless it may be repeated.
         {{"__complete", "api", "request", "--path", "/x", "--field", "a=1", "--f"},
          "--field\tMultipart field key=value (repeatable)\n"
@@ -196,14 +198,10 @@ TEST_F(CliComplete, DescriptionsFollowTheEnvironment) {
     const std::string with = "posts\tManage posts\n:4\n";
     const std::string without = "posts\n:4\n";
     const std::vector<EnvCase> cases = {
-        {"false", std::nullopt, "__complete", without},
-        {"0", std::nullopt, "__complete", without},
-        {"F", std::nullopt, "__complete", without},
-        {"true", std::nullopt, "__complete", with},
-        {"maybe", std::nullopt, "__complete", with},
-        {"", "false", "__complete", without},
-        {std::nullopt, "FALSE", "__complete", without},
-        {"true", "false", "__complete", with},
+        {"false", std::nullopt, "__complete", without},      {"0", std::nullopt, "__complete", without},
+        {"F", std::nullopt, "__complete", without},          {"true", std::nullopt, "__complete", with},
+        {"maybe", std::nullopt, "__complete", with},         {"", "false", "__complete", without},
+        {std::nullopt, "FALSE", "__complete", without},      {"true", "false", "__complete", with},
         {"true", std::nullopt, "__completeNoDesc", without},
     };
     for (const EnvCase& c : cases) {

@@ -20,13 +20,13 @@ TEST(CliParse, FindsTheCommandAndParsesItsFlags) {
         {{"--timeout", "1m", "run", "x"}, "app run", {"x"}},
         {{"run", "x", "--timeout=-1.5s"}, "app run", {"x"}},
         {{"run", "-l", "3", "x"}, "app run", {"x"}},
-        {{"lots", "a", "b"}, "app many", {"a", "b"}},             // alias
+        {{"lots", "a", "b"}, "app many", {"a", "b"}},  // alias
         {{"many", "a", "--", "-b", "--count"}, "app many", {"a", "-b", "--count"}},
-        {{"many", "-", "a"}, "app many", {"-", "a"}},              // a lone dash is an argument
-        {{"", "group", "leaf"}, "app group leaf", {""}},          // empty words are arguments, not commands
+        {{"many", "-", "a"}, "app many", {"-", "a"}},     // a lone dash is an argument
+        {{"", "group", "leaf"}, "app group leaf", {""}},  // empty words are arguments, not commands
         {{"run", ""}, "app run", {""}},
         {{"group", "leaf", "extra", "words"}, "app group leaf", {"extra", "words"}},  // no rule: accepted
-        {{"group", "secret"}, "app group secret", {}},             // hidden commands still run
+        {{"group", "secret"}, "app group secret", {}},                                // hidden commands still run
         {{"ghost-of-christmas"}, "app ghost-of-christmas", {}},
     };
     for (const RunCase& c : cases) {
@@ -42,7 +42,8 @@ TEST(CliParse, FindsTheCommandAndParsesItsFlags) {
 
 TEST(CliParse, FlagValuesOfEveryType) {
     TestTree tree;
-    runTree(tree, {"--timeout", "1m30s", "run", "--count", "0x10", "--tag", "a,b", "-qc5", "--tag=c", "--level=-2", "x"});
+    runTree(tree,
+            {"--timeout", "1m30s", "run", "--count", "0x10", "--tag", "a,b", "-qc5", "--tag=c", "--level=-2", "x"});
     EXPECT_EQ(tree.ranPath, "app run");
     EXPECT_EQ(tree.timeout, std::chrono::seconds(90));
     EXPECT_EQ(tree.count, 5);  // the last value wins
@@ -65,7 +66,8 @@ TEST(CliParse, FlagValuesOfEveryType) {
 }
 
 TEST(CliParse, LocalFlagShadowsTheGlobalOneWhereverItStands) {
-    for (const Args& args : {Args{"run", "--name", "n", "x"}, Args{"--name", "n", "run", "x"}, Args{"run", "x", "--name=n"}}) {
+    for (const Args& args :
+         {Args{"run", "--name", "n", "x"}, Args{"--name", "n", "run", "x"}, Args{"run", "x", "--name=n"}}) {
         TestTree tree;
         runTree(tree, args);
         EXPECT_EQ(tree.ranPath, "app run");
@@ -96,13 +98,17 @@ TEST(CliParse, FailuresReportTheMessageAndTheUsage) {
         {{"run", "x", "--count"}, "run", "flag needs an argument: --count"},
         {{"run", "x", "-c"}, "run", "flag needs an argument: 'c' in -c"},
         {{"run", "x", "-qc"}, "run", "flag needs an argument: 'c' in -c"},
-        {{"run", "x", "--count=abc"}, "run",
+        {{"run", "x", "--count=abc"},
+         "run",
          R"(invalid argument "abc" for "-c, --count" flag: strconv.ParseInt: parsing "abc": invalid syntax)"},
-        {{"run", "x", "--quiet=maybe"}, "run",
+        {{"run", "x", "--quiet=maybe"},
+         "run",
          R"(invalid argument "maybe" for "-q, --quiet" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
-        {{"run", "x", "--timeout", "5"}, "run",
+        {{"run", "x", "--timeout", "5"},
+         "run",
          R"(invalid argument "5" for "--timeout" flag: time: missing unit in duration "5")"},
-        {{"run", "x", "--help=yes"}, "run",
+        {{"run", "x", "--help=yes"},
+         "run",
          R"(invalid argument "yes" for "-h, --help" flag: strconv.ParseBool: parsing "yes": invalid syntax)"},
         {{"run", "x", "-xyz"}, "run", "unknown shorthand flag: 'x' in -xyz"},
         {{"run", "x", "-qz"}, "run", "unknown shorthand flag: 'z' in -z"},
@@ -138,17 +144,17 @@ TEST(CliParse, UnknownCommandUnderTheRootSuggestsSiblings) {
         std::string word;
         std::string suggestions;
     } cases[] = {
-        {{"gruop"}, "gruop", "\tgroup\n"},              // distance 2
-        {{"RU"}, "RU", "\trun\n"},                      // prefix, ignoring case
-        {{"GROUP", "leaf"}, "GROUP", "\tgroup\n"},      // case-sensitive lookup, case-blind suggestion
+        {{"gruop"}, "gruop", "\tgroup\n"},          // distance 2
+        {{"RU"}, "RU", "\trun\n"},                  // prefix, ignoring case
+        {{"GROUP", "leaf"}, "GROUP", "\tgroup\n"},  // case-sensitive lookup, case-blind suggestion
         {{"m"}, "m", "\tmany\n"},
         {{"f"}, "f", "\tfail\n"},
-        {{"ghost"}, "ghost", ""},                        // hidden commands are never suggested
-        {{"e"}, "e", ""},                                // nor groups with nothing available
-        {{"hel"}, "hel", ""},                            // nor help
+        {{"ghost"}, "ghost", ""},  // hidden commands are never suggested
+        {{"e"}, "e", ""},          // nor groups with nothing available
+        {{"hel"}, "hel", ""},      // nor help
         {{"xyzzy"}, "xyzzy", ""},
         {{"bogus", "group"}, "bogus", ""},
-        {{"--bogus", "group", "leaf"}, "leaf", ""},      // an unknown flag swallows the next word
+        {{"--bogus", "group", "leaf"}, "leaf", ""},  // an unknown flag swallows the next word
         {{"--name", "group", "leaf"}, "leaf", ""},
     };
     for (const auto& c : cases) {
@@ -163,8 +169,8 @@ TEST(CliParse, UnknownCommandUnderTheRootSuggestsSiblings) {
 }
 
 TEST(CliParse, HelpComesBeforeTheArgumentCheck) {
-    for (const Args& args : {Args{"run", "--help"}, Args{"run", "-h", "a", "b", "c"}, Args{"run", "--help=true"},
-                             Args{"help", "run"}}) {
+    for (const Args& args :
+         {Args{"run", "--help"}, Args{"run", "-h", "a", "b", "c"}, Args{"run", "--help=true"}, Args{"help", "run"}}) {
         TestTree tree;
         Outcome outcome = runTree(tree, args);
         EXPECT_EQ(outcome.error, std::nullopt);
@@ -175,7 +181,8 @@ TEST(CliParse, HelpComesBeforeTheArgumentCheck) {
 }
 
 TEST(CliParse, GroupsShowTheirHelp) {
-    for (const Args& args : {Args{"group"}, Args{"group", "bogus"}, Args{"group", "--verbose"}, Args{"help", "group", "x"}}) {
+    for (const Args& args :
+         {Args{"group"}, Args{"group", "bogus"}, Args{"group", "--verbose"}, Args{"help", "group", "x"}}) {
         TestTree tree;
         Outcome outcome = runTree(tree, args);
         EXPECT_EQ(outcome.error, std::nullopt);

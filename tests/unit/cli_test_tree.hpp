@@ -86,12 +86,14 @@ struct TestTree {
         root->addCommand(std::move(fails));
 
         auto later = std::make_unique<Command>("later", "Children built when reached");
-        later->addCommandsLater([this, record](Command& self) {
-            ++laterBuilds;
-            auto leaf = std::make_unique<Command>("leaf", "A late leaf");
-            leaf->run = record;
-            self.addCommand(std::move(leaf));
-        }, true);
+        later->addCommandsLater(
+            [this, record](Command& self) {
+                ++laterBuilds;
+                auto leaf = std::make_unique<Command>("leaf", "A late leaf");
+                leaf->run = record;
+                self.addCommand(std::move(leaf));
+            },
+            true);
         root->addCommand(std::move(later));
 
         addHelpToTree(*root);

@@ -54,22 +54,23 @@ TEST(Multipart, LayoutAndEscaping) {
     body.addFile("file", "a \"q\" \\b.png", UniqueFd(pipeEnds[0]), "pipe");
     body.addField("alt_text", "line\r\ntwo");
     body.addField("name", "");
-    EXPECT_EQ(body.finish().readAll(), "--" + boundary +
-                                 "\r\n"
-                                 "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"q\\\" \\\\b.png\"\r\n"
-                                 "Content-Type: application/octet-stream\r\n"
-                                 "\r\n" +
-                                 std::string("\x00\x01PNG", 5) + "\r\n--" + boundary +
-                                 "\r\n"
-                                 "Content-Disposition: form-data; name=\"alt_text\"\r\n"
-                                 "\r\n"
-                                 "line\r\ntwo\r\n--" +
-                                 boundary +
-                                 "\r\n"
-                                 "Content-Disposition: form-data; name=\"name\"\r\n"
-                                 "\r\n"
-                                 "\r\n--" +
-                                 boundary + "--\r\n");
+    EXPECT_EQ(body.finish().readAll(),
+              "--" + boundary +
+                  "\r\n"
+                  "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"q\\\" \\\\b.png\"\r\n"
+                  "Content-Type: application/octet-stream\r\n"
+                  "\r\n" +
+                  std::string("\x00\x01PNG", 5) + "\r\n--" + boundary +
+                  "\r\n"
+                  "Content-Disposition: form-data; name=\"alt_text\"\r\n"
+                  "\r\n"
+                  "line\r\ntwo\r\n--" +
+                  boundary +
+                  "\r\n"
+                  "Content-Disposition: form-data; name=\"name\"\r\n"
+                  "\r\n"
+                  "\r\n--" +
+                  boundary + "--\r\n");
     EXPECT_NE(MultipartBody().contentType(), contentType);  // a new boundary every time
 }
 
@@ -112,8 +113,14 @@ TEST(Path, BaseName) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"photos/cats/cat.png", "cat.png"}, {"cat.png", "cat.png"}, {"dir/", "dir"}, {"a//b//", "b"},
-        {"", "."},                          {"/", "/"},             {"///", "/"},    {"/x", "x"},
+        {"photos/cats/cat.png", "cat.png"},
+        {"cat.png", "cat.png"},
+        {"dir/", "dir"},
+        {"a//b//", "b"},
+        {"", "."},
+        {"/", "/"},
+        {"///", "/"},
+        {"/x", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(baseName(c.in), c.out) << c.in;
 }

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         veltrane.env.openTokenStore = store.opener();
         std::filesystem::create_directories(std::filesystem::path(veltrane.configPath).parent_path());
-        writeFile(veltrane.configPath, "current_profile: dev\nprofiles:\n    dev:\n        base_url: " + server.baseURL() + "\n");
+        writeFile(veltrane.configPath,
+                  "current_profile: dev\nprofiles:\n    dev:\n        base_url: " + server.baseURL() + "\n");
         keyring::SaveToken(store.opener(), "dev", "tok");
     }
 };
@@ -36,35 +37,71 @@ TEST_F(APIOnFakes, RequestsGoOutAsTyped) {
         std::optional<std::string> body;
         Expected headers;
     } cases[] = {
-        {{"api", "request", "--path", "/sites/"}, "GET", "/sites/", std::nullopt,
+        {{"api", "request", "--path", "/sites/"},
+         "GET",
+         "/sites/",
+         std::nullopt,
          {{"Accept", "application/json"}, {"Authorization", "Bearer tok"}, {"Content-Type", std::nullopt}}},
-        {{"api", "request", "--method", " post ", "--path", "posts", "--query", "tags=a,b", "--query", "q=a b", "--json",
-          "{\"a\":  1}"},
-         "POST", "/posts?q=a+b&tags=a%2Cb", "{\"a\":  1}", {{"Content-Type", "application/json"}}},
-        {{"api", "request", "--method", "  ", "--path", "/x?b=2", "--query", "a=1"}, "GET", "/x?a=1&b=2", std::nullopt, {}},
-        {{"api", "request", "--path", "/x", "--method", "delete", "--json", "[1]"}, "DELETE", "/x", "[1]",
+        {{"api", "request", "--method", " post ", "--path", "posts", "--query", "tags=a,b", "--query", "q=a b",
+          "--json", "{\"a\":  1}"},
+         "POST",
+         "/posts?q=a+b&tags=a%2Cb",
+         "{\"a\":  1}",
+         {{"Content-Type", "application/json"}}},
+        {{"api", "request", "--method", "  ", "--path", "/x?b=2", "--query", "a=1"},
+         "GET",
+         "/x?a=1&b=2",
+         std::nullopt,
+         {}},
+        {{"api", "request", "--path", "/x", "--method", "delete", "--json", "[1]"},
+         "DELETE",
+         "/x",
+         "[1]",
          {{"Content-Type", "application/json"}}},
         {{"api", "request", "--path", "/x", "--header", "x-trace-id=1", "--header", "Accept=text/plain", "--header",
           "Authorization=Basic evil", "--header", "X-Empty="},
-         "GET", "/x", std::nullopt,
+         "GET",
+         "/x",
+         std::nullopt,
          {{"X-Trace-Id", "1"}, {"Accept", "text/plain"}, {"Authorization", "Bearer tok"}, {"X-Empty", ""}}},
-        {{"api", "request", "--path", "/x", "--auth=false", "--header", "Authorization=Basic abc"}, "GET", "/x", std::nullopt,
+        {{"api", "request", "--path", "/x", "--auth=false", "--header", "Authorization=Basic abc"},
+         "GET",
+         "/x",
+         std::nullopt,
          {{"Authorization", "Basic abc"}}},
-        {{"api", "request", "--path", "/x", "--method", "PUT", "--form", "b=x y", "--form", "a=1", "--json", "{"}, "PUT", "/x",
-         "a=1&b=x+y", {{"Content-Type", "application/x-www-form-urlencoded"}}},
-        {{"api", "request", "--path", "/x", "--method", "POST", "--form", "novalue"}, "POST", "/x", "",
+        {{"api", "request", "--path", "/x", "--method", "PUT", "--form", "b=x y", "--form", "a=1", "--json", "{"},
+         "PUT",
+         "/x",
+         "a=1&b=x+y",
          {{"Content-Type", "application/x-www-form-urlencoded"}}},
-        {{"api", "request", "--path", "/x", "--method", "POST"}, "POST", "/x", std::nullopt, {{"Content-Type", std::nullopt}}},
+        {{"api", "request", "--path", "/x", "--method", "POST", "--form", "novalue"},
+         "POST",
+         "/x",
+         "",
+         {{"Content-Type", "application/x-www-form-urlencoded"}}},
+        {{"api", "request", "--path", "/x", "--method", "POST"},
+         "POST",
+         "/x",
+         std::nullopt,
+         {{"Content-Type", std::nullopt}}},
         // The request's own framing is never taken from --header.
         {{"api", "request", "--path", "/x", "--header", "Content-Length=99", "--header", "Transfer-Encoding=chunked",
           "--header", "Host=evil.example"},
-         "GET", "/x", std::nullopt,
+         "GET",
+         "/x",
+         std::nullopt,
          {{"Content-Length", std::nullopt}, {"Transfer-Encoding", std::nullopt}, {"Host", std::nullopt}}},
-        {{"api", "posts", "get-by-site-identifier-posts-by-post-id", "--path-param", "site_identifier=blog", "--path-param",
-          "post_id=a b", "extra", "words"},
-         "GET", "/blog/posts/a%20b", std::nullopt, {{"Authorization", "Bearer tok"}}},
+        {{"api", "posts", "get-by-site-identifier-posts-by-post-id", "--path-param", "site_identifier=blog",
+          "--path-param", "post_id=a b", "extra", "words"},
+         "GET",
+         "/blog/posts/a%20b",
+         std::nullopt,
+         {{"Authorization", "Bearer tok"}}},
         {{"api", "sites", "get-sites", "--method", "POST"}, "POST", "/sites/", std::nullopt, {}},
-        {{"--profile", "anon", "api", "health", "get-live", "--auth=false"}, "GET", "/health/live", std::nullopt,
+        {{"--profile", "anon", "api", "health", "get-live", "--auth=false"},
+         "GET",
+         "/health/live",
+         std::nullopt,
          {{"Authorization", std::nullopt}}},
     };
     for (const auto& c : cases) {
@@ -79,13 +116,15 @@ TEST_F(APIOnFakes, RequestsGoOutAsTyped) {
     }
 
     transport.answer({200, "{}"});
-    const InProcessResult r = veltrane.run({"api", "request", "--path", "/up", "--field", "a=1", "--file", "photo=" + photo});
+    const InProcessResult r =
+        veltrane.run({"api", "request", "--path", "/up", "--field", "a=1", "--file", "photo=" + photo});
     ASSERT_EQ(r.error, std::nullopt) << r.err;
     const SentRequest& request = transport.requests().back();
     const std::string contentType = request.header("Content-Type").value_or("");
     ASSERT_EQ(contentType.rfind("multipart/form-data; boundary=", 0), 0u) << contentType;
     const std::string boundary = contentType.substr(contentType.find('=') + 1);
-    EXPECT_EQ(request.body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" + boundary +
+    EXPECT_EQ(request.body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" +
+                                boundary +
                                 "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"cat.png\"\r\n"
                                 "Content-Type: application/octet-stream\r\n\r\n" +
                                 std::string("PNG\0\xff", 5) + "\r\n--" + boundary + "--\r\n");
@@ -98,7 +137,8 @@ TEST_F(APIOverLibcurl, TheRequestFramesItself) {
         std::vector<std::pair<std::string, std::optional<std::string>>> headers;
     } cases[] = {
         {{"api", "request", "--path", "/x", "--method", "POST", "--json", "{\"a\":  1}"}, {{"Content-Length", "9"}}},
-        {{"api", "request", "--path", "/x", "--method", "POST"}, {{"Content-Length", "0"}, {"Content-Type", std::nullopt}}},
+        {{"api", "request", "--path", "/x", "--method", "POST"},
+         {{"Content-Length", "0"}, {"Content-Type", std::nullopt}}},
         {{"api", "request", "--path", "/x", "--header", "Content-Length=99", "--header", "Transfer-Encoding=chunked",
           "--header", "Host=evil.example"},
          {{"Content-Length", std::nullopt},
@@ -119,8 +159,14 @@ TEST_F(APIOnFakes, AnswersArePrintedByKind) {
         FakeAnswer answer;
         std::string out, err;
     } cases[] = {
-        {{"api", "request", "--path", "/x"}, {200, R"({"id": 7, "tags": ["a"]})"}, "id                       7\ntags                     [a]\n", ""},
-        {{"api", "request", "--path", "/x", "--output", "yaml", "--verbose"}, {201, R"({"id": 7})"}, "id: 7\n\n", "status: 201\n"},
+        {{"api", "request", "--path", "/x"},
+         {200, R"({"id": 7, "tags": ["a"]})"},
+         "id                       7\ntags                     [a]\n",
+         ""},
+        {{"api", "request", "--path", "/x", "--output", "yaml", "--verbose"},
+         {201, R"({"id": 7})"},
+         "id: 7\n\n",
+         "status: 201\n"},
         {{"api", "request", "--path", "/x", "--output", "json"}, {200, "hello <b>"}, "hello <b>\n", ""},
         {{"api", "request", "--path", "/x", "--method", "DELETE"}, {204, ""}, "\n", ""},
         {{"api", "request", "--path", "/x"}, {200, "42"}, "42\n", ""},
@@ -185,13 +231,15 @@ TEST_F(APIOnFakes, FailuresBeforeAnyTraffic) {
         {{"api", "request", "--path", "/x", "--json", "1", "--json-file", "f", "--file", "photo=" + missing},
          "use either --json or --json-file, not both"},
         {{"--profile", "anon", "api", "request", "--path", "/x", "--json", "{"},
-         "invalid --json payload: parse error at line 1, column 2: syntax error while parsing object key - unexpected end "
+         "invalid --json payload: parse error at line 1, column 2: syntax error while parsing object key - unexpected "
+         "end "
          "of input; expected string literal"},
         {{"--profile", "anon", "api", "request", "--path", "/x"},
          "no token found for profile \"anon\"; run `veltrane auth login --profile anon`"},
         {{"--profile", "anon", "api", "health", "get-live"},
          "no token found for profile \"anon\"; run `veltrane auth login --profile anon`"},
-        {{"api", "request", "--path", "/a%zz"}, "build request url: parse \"" + base + "/a%zz\": invalid URL escape \"%zz\""},
+        {{"api", "request", "--path", "/a%zz"},
+         "build request url: parse \"" + base + "/a%zz\": invalid URL escape \"%zz\""},
         {{"api", "request", "--path", "/x", "--method", "P OST"}, "create request: net/http: invalid method \"P OST\""},
         {{"api", "request", "--path", "/x", "--header", "X A=1"},
          "request failed: Get \"" + base + "/x\": net/http: invalid header field name \"X A\""},
@@ -209,10 +257,12 @@ TEST_F(APIOnFakes, FailuresBeforeAnyTraffic) {
 TEST_F(APIOnFakes, GroupsWithoutAnOperationShowTheirHelp) {
     const InProcessResult r = veltrane.run({"api", "posts", "bogus"});
     EXPECT_EQ(r.error, std::nullopt);
-    EXPECT_EQ(r.out.rfind("OpenAPI group command (9 operations)\n\nUsage:\n  veltrane api posts [command]\n\nAvailable Commands:\n"
-                          "  delete-by-site-identifier-posts-by-post-id         Delete Post\n",
-                          0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind(
+            "OpenAPI group command (9 operations)\n\nUsage:\n  veltrane api posts [command]\n\nAvailable Commands:\n"
+            "  delete-by-site-identifier-posts-by-post-id         Delete Post\n",
+            0),
+        0u)
         << r.out;
 }
 
@@ -225,7 +275,8 @@ TEST_F(APIOnFakes, EndpointsListEveryMemberOfEachPath) {
     } cases[] = {
         {{"api", "endpoints"}, "DELETE /a\nGET    /b\nPARAMETERS /a\nPOST   /b\n\nTotal endpoints: 4\n"},
         {{"api", "endpoints", "--filter", "post"}, "POST   /b\n\nTotal endpoints: 1\n"},
-        {{"api", "endpoints", "--filter", "/A", "--timeout", "1ms"}, "DELETE /a\nPARAMETERS /a\n\nTotal endpoints: 2\n"},
+        {{"api", "endpoints", "--filter", "/A", "--timeout", "1ms"},
+         "DELETE /a\nPARAMETERS /a\n\nTotal endpoints: 2\n"},
         {{"api", "endpoints", "--filter", "nothing"}, "\nTotal endpoints: 0\n"},
     };
     for (const auto& c : cases) {

@@ -12,14 +12,16 @@ namespace {
 
 // The build's own identification, whatever the build was configured with.
 const std::string kVersionLine = std::string(version::AppName) + " " + std::string(version::Version) +
-                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) + ")\n";
+                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) +
+                                 ")\n";
 
 TEST(InProcess, VersionNeedsNoConfiguration) {
     InProcess veltrane;
     veltrane.env.configPath = []() -> std::string {
         throw Error::wrap("resolve user config dir", Error("neither $XDG_CONFIG_HOME nor $HOME are defined"));
     };
-    for (const cli::Args& args : {cli::Args{"version"}, cli::Args{"--profile", "x", "version", "extra", "--output=json"}}) {
+    for (const cli::Args& args :
+         {cli::Args{"version"}, cli::Args{"--profile", "x", "version", "extra", "--output=json"}}) {
         const InProcessResult r = veltrane.run(args);
         EXPECT_EQ(r.error, std::nullopt);
         EXPECT_EQ(r.out, kVersionLine);
@@ -37,8 +39,11 @@ TEST(InProcess, APIGroupsCountsTheEmbeddedManifestWithoutAConfiguration) {
     InProcess veltrane;
     const InProcessResult r = veltrane.run({"api", "groups", "extra"});
     EXPECT_EQ(r.error, std::nullopt) << r.err;
-    EXPECT_EQ(r.out.rfind("admin-content-types            1 operations\nadmin-fraud-detection          4 operations\n", 0), 0u);
-    const std::string tail = "website-generation             1 operations\n\nTotal groups: 33\nGenerated operations: 234\n";
+    EXPECT_EQ(
+        r.out.rfind("admin-content-types            1 operations\nadmin-fraud-detection          4 operations\n", 0),
+        0u);
+    const std::string tail =
+        "website-generation             1 operations\n\nTotal groups: 33\nGenerated operations: 234\n";
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_FALSE(std::filesystem::exists(veltrane.configPath));
@@ -69,7 +74,8 @@ TEST(InProcess, ProfilesLiveInTheEnvironmentsFile) {
         EXPECT_EQ(r.err, "");
     }
     // Wherever it stands, --profile of config get is its own, not the global one.
-    EXPECT_EQ(veltrane.run({"--profile", "dev", "config", "get"}).out, "profile: dev\nbase_url: https://cms.example/api/\n");
+    EXPECT_EQ(veltrane.run({"--profile", "dev", "config", "get"}).out,
+              "profile: dev\nbase_url: https://cms.example/api/\n");
     EXPECT_EQ(veltrane.env.global.profile, "");
     EXPECT_EQ(readFile(veltrane.configPath),
               "current_profile: prod\n"

@@ -25,8 +25,8 @@ protected:
         veltrane.env.openTransport = [this] { return transport.open(); };
         veltrane.env.openTokenStore = store.opener();
         std::filesystem::create_directories(settingsDir());
-        writeFile(veltrane.configPath, std::string("current_profile: dev\nprofiles:\n    anon:\n        base_url: ") + kBase +
-                                           "\n    dev:\n        base_url: " + kBase + "/\n");
+        writeFile(veltrane.configPath, std::string("current_profile: dev\nprofiles:\n    anon:\n        base_url: ") +
+                                           kBase + "\n    dev:\n        base_url: " + kBase + "/\n");
         keyring::SaveToken(store.opener(), "dev", "tok");
         store.opens = 0;
     }

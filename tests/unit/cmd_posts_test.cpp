@@ -16,18 +16,47 @@ TEST_F(PostsOnFakes, RequestsAndAnswers) {
         std::optional<std::string> body;
         std::string out;
     } cases[] = {
-        {{"posts", "list", "--site", " blog "}, {200, R"([{"id": 1, "title": "Hello"}])"}, "GET",
-         "/blog/posts/?page=1&size=20", std::nullopt, "[1]\nid                       1\ntitle                    Hello\n\n"},
-        {{"posts", "list", "--site=blog", "--page", "0", "--size", "-5"}, {200, "[]"}, "GET", "/blog/posts/?", std::nullopt,
+        {{"posts", "list", "--site", " blog "},
+         {200, R"([{"id": 1, "title": "Hello"}])"},
+         "GET",
+         "/blog/posts/?page=1&size=20",
+         std::nullopt,
+         "[1]\nid                       1\ntitle                    Hello\n\n"},
+        {{"posts", "list", "--site=blog", "--page", "0", "--size", "-5"},
+         {200, "[]"},
+         "GET",
+         "/blog/posts/?",
+         std::nullopt,
          "No records found.\n"},
-        {{"--site", "blog", "posts", "list", "--search", "a b&c", "--page", "3", "--output", "json"}, {200, "{}"}, "GET",
-         "/blog/posts/?page=3&search=a+b%26c&size=20", std::nullopt, "{}\n"},
-        {{"posts", "get", "a/b", "--site", "blog"}, {200, R"("ok")"}, "GET", "/blog/posts/a/b", std::nullopt, "\"ok\"\n"},
-        {{"posts", "create", "--site", "blog", "--file", payload}, {201, R"({"id": 5})"}, "POST", "/blog/posts/",
-         R"({"a":[1,2],"title":"Hi","views":9007199254740992})", "id                       5\n"},
-        {{"posts", "update", "5", "--site", "blog", "--file", payload, "--output", "yaml"}, {200, R"({"id": 5})"}, "PATCH",
-         "/blog/posts/5", R"({"a":[1,2],"title":"Hi","views":9007199254740992})", "id: 5\n\n"},
-        {{"posts", "delete", "5", "--site", "blog"}, {204, ""}, "DELETE", "/blog/posts/5", std::nullopt,
+        {{"--site", "blog", "posts", "list", "--search", "a b&c", "--page", "3", "--output", "json"},
+         {200, "{}"},
+         "GET",
+         "/blog/posts/?page=3&search=a+b%26c&size=20",
+         std::nullopt,
+         "{}\n"},
+        {{"posts", "get", "a/b", "--site", "blog"},
+         {200, R"("ok")"},
+         "GET",
+         "/blog/posts/a/b",
+         std::nullopt,
+         "\"ok\"\n"},
+        {{"posts", "create", "--site", "blog", "--file", payload},
+         {201, R"({"id": 5})"},
+         "POST",
+         "/blog/posts/",
+         R"({"a":[1,2],"title":"Hi","views":9007199254740992})",
+         "id                       5\n"},
+        {{"posts", "update", "5", "--site", "blog", "--file", payload, "--output", "yaml"},
+         {200, R"({"id": 5})"},
+         "PATCH",
+         "/blog/posts/5",
+         R"({"a":[1,2],"title":"Hi","views":9007199254740992})",
+         "id: 5\n\n"},
+        {{"posts", "delete", "5", "--site", "blog"},
+         {204, ""},
+         "DELETE",
+         "/blog/posts/5",
+         std::nullopt,
          "status                   ok\n"},
     };
     for (const auto& c : cases) {
@@ -40,7 +69,8 @@ TEST_F(PostsOnFakes, RequestsAndAnswers) {
         EXPECT_EQ(request.url, kBase + c.target);
         EXPECT_EQ(request.body, c.body);
         EXPECT_EQ(request.header("Authorization"), "Bearer tok");
-        EXPECT_EQ(request.header("Content-Type"), c.body ? std::optional<std::string>("application/json") : std::nullopt);
+        EXPECT_EQ(request.header("Content-Type"),
+                  c.body ? std::optional<std::string>("application/json") : std::nullopt);
     }
     EXPECT_EQ(transport.requests().size(), std::size(cases));
 }

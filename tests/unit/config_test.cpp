@@ -145,12 +145,14 @@ TEST_F(ConfigFile, ShapeErrors) {
          "line 1: cannot unmarshal !!map into string\n  line 3: cannot unmarshal !!str `text` into profile"},
         {"- a\n- b\n", "line 1: cannot unmarshal !!seq into config"},
         {"just some words\n", "line 1: cannot unmarshal !!str `just so...` into config"},
-        {"current_profile: a\ncurrent_profile: b\n", "line 2: mapping key \"current_profile\" already defined at line 1"},
+        {"current_profile: a\ncurrent_profile: b\n",
+         "line 2: mapping key \"current_profile\" already defined at line 1"},
         {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 1: cannot unmarshal !!seq into profile"},  // where the anchor is
         {"current_profile: !!binary '%%%'\n", "line 1: !!binary value contains invalid base64 data"},
         // Bytes above 0x7F once crashed the reader.
         {"current_profile: !!binary aGk\xff\n", "line 1: !!binary value contains invalid base64 data"},
-        {"profiles:\n    p:\n        base_url: !!binary \"aG\xc3\xa9k=\"\n", "line 3: !!binary value contains invalid base64 data"},
+        {"profiles:\n    p:\n        base_url: !!binary \"aG\xc3\xa9k=\"\n",
+         "line 3: !!binary value contains invalid base64 data"},
     };
     for (const auto& c : cases) {
         writeConfig(c.file);
@@ -204,8 +206,9 @@ TEST_F(ConfigFile, UnreadableFiles) {
 TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
     Config config;
     config.CurrentProfile = "say \"hi\"";
-    const std::string names[] = {"say \"hi\"", "with space", "a: b", "x:y", "\u00e9t\u00e9", "12", "1.5", "true",
-                                 "yes", "off", "null", "~", "", "-dash", "#hash", "env10", "env2", "'q'", "line\nbreak"};
+    const std::string names[] = {
+        "say \"hi\"", "with space", "a: b", "x:y",   "\u00e9t\u00e9", "12",    "1.5",  "true", "yes",        "off",
+        "null",       "~",          "",     "-dash", "#hash",         "env10", "env2", "'q'",  "line\nbreak"};
     for (const std::string& name : names) config.Profiles[name] = Profile{"http://" + name + "/"};
     config.Profiles["empty"] = Profile{""};
     Save(path, config);
@@ -244,8 +247,8 @@ TEST_F(ConfigFile, DoubleQuotedEscapesRoundTrip) {
         {R"(a\_b)", "a\\_b"},
     };
     for (const auto& c : cases) {
-        writeConfig("current_profile: " + c.scalar + "\nprofiles:\n    " + c.scalar + ":\n        base_url: " +
-                    c.scalar + "\n");
+        writeConfig("current_profile: " + c.scalar + "\nprofiles:\n    " + c.scalar +
+                    ":\n        base_url: " + c.scalar + "\n");
         for (int pass = 0; pass < 2; ++pass) {  // as written by hand, then as Save writes it
             const Config config = Load(path);
             EXPECT_EQ(config.CurrentProfile, c.text) << c.scalar << " pass " << pass;

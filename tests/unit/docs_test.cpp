@@ -104,9 +104,8 @@ std::set<std::string> namesOf(const std::map<std::string, std::string>& files) {
 bool runsSomething(const cli::Command& cmd) {
     if (cmd.runnable()) return true;
     const auto& children = cmd.commands();
-    return std::any_of(children.begin(), children.end(), [](const auto& c) {
-        return !c->hidden && !c->isHelpCommand() && runsSomething(*c);
-    });
+    return std::any_of(children.begin(), children.end(),
+                       [](const auto& c) { return !c->hidden && !c->isHelpCommand() && runsSomething(*c); });
 }
 
 // The page names the manual of the tree below cmd must have: every command that is not hidden,
@@ -135,7 +134,7 @@ std::set<std::string> pagesOfTheRealTree() {
 void forbidTheOutsideWorld(InProcess& veltrane) {
     veltrane.env.configPath = []() -> std::string { throw Error("the configuration was read"); };
     veltrane.env.openTokenStore = [](const std::string&,
-                                      const std::function<void()>&) -> std::unique_ptr<keyring::Store> {
+                                     const std::function<void()>&) -> std::unique_ptr<keyring::Store> {
         throw Error("the token store was opened");
     };
     veltrane.env.openTransport = []() -> std::unique_ptr<client::Transport> { throw Error("a transport was opened"); };
@@ -373,24 +372,29 @@ TEST(DocsGenerate, FailsWithTheSystemsErrorAndKeepsWhatItWrote) {
         std::string message;  // "{}" stands for base
         std::set<std::string> written;
     } cases[] = {
-        {"dir is a file", false,
+        {"dir is a file",
+         false,
          [](const std::string& base) {
              writeFile(base + "/out", "");
              return base + "/out";
          },
-         "mkdir {}/out: not a directory", {}},
-        {"dir below a file", false,
+         "mkdir {}/out: not a directory",
+         {}},
+        {"dir below a file",
+         false,
          [](const std::string& base) {
              writeFile(base + "/file", "");
              return base + "/file/docs/cli";
          },
-         "mkdir {}/file: not a directory", {}},
+         "mkdir {}/file: not a directory",
+         {}},
         {"a page is a directory", false,
          [](const std::string& base) {
              fs::create_directories(base + "/out/veltrane_api.md");
              return base + "/out/";
          },
-         "open {}/out/veltrane_api.md: is a directory", [&] {
+         "open {}/out/veltrane_api.md: is a directory",
+         [&] {
              std::set<std::string> written = apiPages;
              written.insert("veltrane_api.md");
              return written;
@@ -402,13 +406,15 @@ TEST(DocsGenerate, FailsWithTheSystemsErrorAndKeepsWhatItWrote) {
              return base + "/out";
          },
          "write {}/out/veltrane.md: no space left on device", allPages},
-        {"dir is read-only", true,
+        {"dir is read-only",
+         true,
          [](const std::string& base) {
              fs::create_directories(base + "/out");
              fs::permissions(base + "/out", fs::perms(0555));
              return base + "/out";
          },
-         "open {}/out/veltrane_api_admin-content-types_post-distribute.md: permission denied", {}},
+         "open {}/out/veltrane_api_admin-content-types_post-distribute.md: permission denied",
+         {}},
     };
     for (const auto& c : cases) {
         if (c.needsUnprivilegedUser && geteuid() == 0) continue;
@@ -464,11 +470,8 @@ TEST(FooterDate, DayWithoutLeadingZeroEnglishMonthFullYear) {
         int day, month, year;
         std::string text;
     } cases[] = {
-        {4, 7, 2026, "4-Jul-2026"},
-        {14, 12, 2026, "14-Dec-2026"},
-        {1, 1, 2000, "1-Jan-2000"},
-        {29, 2, 2024, "29-Feb-2024"},
-        {30, 9, 1999, "30-Sep-1999"},
+        {4, 7, 2026, "4-Jul-2026"},   {14, 12, 2026, "14-Dec-2026"}, {1, 1, 2000, "1-Jan-2000"},
+        {29, 2, 2024, "29-Feb-2024"}, {30, 9, 1999, "30-Sep-1999"},
     };
     for (const auto& c : cases) {
         std::tm day{};

@@ -16,7 +16,7 @@ namespace veltrane::testing {
 struct FakeAnswer {
     int status = 200;
     std::string body{};
-    std::string redirectTarget{};                   // as libcurl would resolve a Location
+    std::string redirectTarget{};                  // as libcurl would resolve a Location
     std::optional<client::HttpFailure> failure{};  // thrown instead of answering
 };
 

@@ -35,7 +35,8 @@ TEST(SecretService, CollectionPathsAreDecoded) {
     } cases[] = {
         {"/org/freedesktop/secrets/collection/veltrane_2dcli", "/org/freedesktop/secrets/collection/veltrane-cli"},
         {"/org/freedesktop/secrets/collection/veltrane_2Dcli", "/org/freedesktop/secrets/collection/veltrane-cli"},
-        {"/org/freedesktop/secrets/collection/veltrane_2dcli_5f1", "/org/freedesktop/secrets/collection/veltrane-cli_1"},
+        {"/org/freedesktop/secrets/collection/veltrane_2dcli_5f1",
+         "/org/freedesktop/secrets/collection/veltrane-cli_1"},
         {"/org/freedesktop/secrets/collection/login", "/org/freedesktop/secrets/collection/login"},
         {"/c/a_2dx_y", "/c/a_2dx_y"},  // a "_" without two hex digits: left undecoded
         {"/c/a_2", "/c/a_2"},

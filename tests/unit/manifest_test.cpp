@@ -55,17 +55,39 @@ TEST(ManifestShipped, HeaderAndGroups) {
     std::map<std::string, int> counts;
     for (const auto& op : manifest.Operations) ++counts[op.Group];
     const std::map<std::string, int> expected = {
-        {"admin-content-types", 1},     {"admin-fraud-detection", 4}, {"admin-monitoring", 7},
-        {"agents", 17},                 {"authentication", 13},       {"cache-management", 3},
-        {"contact", 2},                 {"content-elements-admin", 6}, {"content-types", 8},
-        {"global-cost-settings", 16},   {"health", 4},                {"media", 20},
-        {"media-folders", 7},           {"pages-admin", 13},          {"payments", 4},
-        {"payments-webhooks", 1},       {"posts", 9},                 {"public-content", 10},
-        {"root", 1},                    {"search", 7},                {"seo", 2},
-        {"service-accounts", 5},        {"site-statistics", 6},       {"sites", 6},
-        {"subscription", 7},            {"system-prompts", 4},        {"tenant-management", 12},
-        {"transactions", 11},           {"transferprompts", 4},       {"translations", 12},
-        {"user-site-associations", 5},  {"users", 6},                 {"website-generation", 1},
+        {"admin-content-types", 1},
+        {"admin-fraud-detection", 4},
+        {"admin-monitoring", 7},
+        {"agents", 17},
+        {"authentication", 13},
+        {"cache-management", 3},
+        {"contact", 2},
+        {"content-elements-admin", 6},
+        {"content-types", 8},
+        {"global-cost-settings", 16},
+        {"health", 4},
+        {"media", 20},
+        {"media-folders", 7},
+        {"pages-admin", 13},
+        {"payments", 4},
+        {"payments-webhooks", 1},
+        {"posts", 9},
+        {"public-content", 10},
+        {"root", 1},
+        {"search", 7},
+        {"seo", 2},
+        {"service-accounts", 5},
+        {"site-statistics", 6},
+        {"sites", 6},
+        {"subscription", 7},
+        {"system-prompts", 4},
+        {"tenant-management", 12},
+        {"transactions", 11},
+        {"transferprompts", 4},
+        {"translations", 12},
+        {"user-site-associations", 5},
+        {"users", 6},
+        {"website-generation", 1},
     };
     EXPECT_EQ(counts, expected);
     // These words name the program's own commands, which a group would hide.
@@ -115,7 +137,8 @@ TEST(ManifestShipped, KnownRows) {
     };
     const auto rows = loadOperationsManifest().Operations;
     for (const auto& want : expected) {
-        const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& op) { return op.Command == want.Command; });
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& op) { return op.Command == want.Command; });
         ASSERT_NE(found, rows.end()) << want.Command;
         EXPECT_EQ(fieldsOf(*found), fieldsOf(want)) << want.Command;
     }
@@ -144,21 +167,28 @@ TEST(ManifestDecode, Lenient) {
     } cases[] = {
         {R"({"operations": []})", "", 0, {}},
         {"null", "", 0, {}},
-        {R"({"extra": {"x": [1]}, "generated_from": "g", "operations": [{"group": "g1", "other": 1}]})", "g", 0,
+        {R"({"extra": {"x": [1]}, "generated_from": "g", "operations": [{"group": "g1", "other": 1}]})",
+         "g",
+         0,
          {{"g1", "", "", "", "", ""}}},
         {R"({"GENERATED_FROM": "u", "Operation_Count": 3, "OPERATIONS": [{"GROUP": "a", "Command": "c",
             "mEtHoD": "GET", "PATH": "/", "Operation_ID": "o", "SUMMARY": "s"}]})",
-         "u", 3, {{"a", "c", "GET", "/", "o", "s"}}},
+         "u",
+         3,
+         {{"a", "c", "GET", "/", "o", "s"}}},
         {R"({"operation_count": 5, "operations": [{"group": "a"}]})", "", 5, {{"a", "", "", "", "", ""}}},
         {R"({"generated_from": null, "operation_count": null, "operations": [null, {"group": null, "path": "/p"}]})",
-         "", 0, {{}, {"", "", "", "/p", "", ""}}},
+         "",
+         0,
+         {{}, {"", "", "", "/p", "", ""}}},
     };
     for (const auto& c : cases) {
         const operationsManifest got = decodeOperationsManifest(c.json);
         EXPECT_EQ(got.GeneratedFrom, c.generatedFrom) << c.json;
         EXPECT_EQ(got.OperationCount, c.count) << c.json;
         ASSERT_EQ(got.Operations.size(), c.rows.size()) << c.json;
-        for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(fieldsOf(got.Operations[i]), fieldsOf(c.rows[i])) << c.json;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(fieldsOf(got.Operations[i]), fieldsOf(c.rows[i])) << c.json;
     }
 }
 

@@ -19,11 +19,12 @@ public:
     bool unusable = false;
 
     keyring::StoreOpener opener() {
-        return [this](const std::string&, const std::function<void()>& whileWaiting) -> std::unique_ptr<keyring::Store> {
-            ++opens;
-            if (whileWaiting) whileWaiting();
-            return std::make_unique<Handle>(*this);
-        };
+        return
+            [this](const std::string&, const std::function<void()>& whileWaiting) -> std::unique_ptr<keyring::Store> {
+                ++opens;
+                if (whileWaiting) whileWaiting();
+                return std::make_unique<Handle>(*this);
+            };
     }
 
 private:

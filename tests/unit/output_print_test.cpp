@@ -77,14 +77,16 @@ TEST(Print, Examples) {
         {R"({"total": 1500000})", "json", "{\n  \"total\": 1500000\n}\n"},
         {R"({"total": 1500000})", "yaml", "total: 1.5e+06\n\n"},
         {R"({"settings": {"theme": "dark"}, "Z": null, "n": [1, {"a": true}]})", "table",
-         "Z                        <nil>\nn                        [1 map[a:true]]\nsettings                 map[theme:dark]\n"},
+         "Z                        <nil>\nn                        [1 map[a:true]]\nsettings                 "
+         "map[theme:dark]\n"},
         {R"("ok")", "table", "\"ok\"\n"},
         {"null", "table", "null\n"},
         {"2.5", "table", "2.5\n"},
         {R"({"html": "<b>"})", "json", "{\n  \"html\": \"\\u003cb\\u003e\"\n}\n"},
         {R"({"html": "<b>"})", "table", "html                     <b>\n"},
         {"[1, 2]", "table", "[1]\n1\n\n[2]\n2\n\n"},
-        {R"([["a", "b"], "<t>", null, {}])", "table", "[1]\n[\"a\",\"b\"]\n\n[2]\n\"\\u003ct\\u003e\"\n\n[3]\nnull\n\n[4]\n\n"},
+        {R"([["a", "b"], "<t>", null, {}])", "table",
+         "[1]\n[\"a\",\"b\"]\n\n[2]\n\"\\u003ct\\u003e\"\n\n[3]\nnull\n\n[4]\n\n"},
         {R"({"\u65e5\u672c": 1, "\u00e9t\u00e9": 2})", "table",
          "\u00e9t\u00e9                      2\n\u65e5\u672c                       1\n"},
         {R"({"a": 1})", "JSON", "{\n  \"a\": 1\n}\n"},
@@ -125,7 +127,8 @@ TEST(Print, ControlCharactersOnATerminal) {
     } cases[] = {
         {"table",
          "[1]\n"
-         "t\x1b[1m                    \x1b]0;pwned\x07" "A\rB\n"
+         "t\x1b[1m                    \x1b]0;pwned\x07"
+         "A\rB\n"
          "u                        \x7f\u0085\n"
          "\n"
          "[2]\n"
@@ -143,8 +146,7 @@ TEST(Print, ControlCharactersOnATerminal) {
          "  \"\u009b\"\n]\n",
          "[\n  {\n    \"t\\u001b[1m\": \"\\u001b]0;pwned\\u0007A\\rB\",\n    \"u\": \"^?\\u0085\"\n  },\n"
          "  \"\\u009b\"\n]\n"},
-        {"yaml",
-         "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n",
+        {"yaml", "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n",
          "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n"},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,9 @@ TEST_F(CommandsOnFakes, OnlyAnswersThatSayTheRequestWasNotTakenAreTriedAgain) {
         {{"posts", "create", "--site", "blog", "--file", post}, {502}, "api request failed with status 502: no"},
         {{"posts", "update", "5", "--site", "blog", "--file", post}, {504}, "api request failed with status 504: no"},
         {{"posts", "create", "--site", "blog", "--file", post}, {503, 429, 201}, std::nullopt},
-        {{"posts", "update", "5", "--site", "blog", "--file", post}, {429, 503, 503}, "api request failed with status 503: no"},
+        {{"posts", "update", "5", "--site", "blog", "--file", post},
+         {429, 503, 503},
+         "api request failed with status 503: no"},
         {{"sites", "list"}, {404}, "api request failed with status 404: no"},
         {{"media", "upload", "--site", "blog", "--path", photo}, {503}, "api request failed with status 503: no"},
         {{"api", "request", "--path", "/x"}, {503}, "api request failed with status 503: no"},
@@ -37,7 +39,8 @@ TEST_F(CommandsOnFakes, OnlyAnswersThatSayTheRequestWasNotTakenAreTriedAgain) {
         for (int status : c.statuses) transport.answer({status, status < 300 ? "{}" : "no"});
         EXPECT_EQ(veltrane.run(c.args).error, c.error);
         EXPECT_EQ(transport.requests().size() - sentBefore, c.statuses.size());
-        const std::vector<std::chrono::milliseconds> pauses(transport.pauses().begin() + pausesBefore, transport.pauses().end());
+        const std::vector<std::chrono::milliseconds> pauses(transport.pauses().begin() + pausesBefore,
+                                                            transport.pauses().end());
         const std::vector<std::chrono::milliseconds> expected = {300ms, 600ms};
         EXPECT_EQ(pauses, std::vector(expected.begin(), expected.begin() + (c.statuses.size() - 1)));
         for (std::size_t i = sentBefore; i < transport.requests().size(); ++i) {
@@ -106,13 +109,21 @@ TEST_F(CommandsOnFakes, EveryRequestNamesItsClient) {
 }
 
 TEST_F(CommandsOnFakes, HeaderValuesWithControlCharactersAreRefusedBeforeSending) {
-    const std::string refused = std::string("request failed: Get \"") + kBase + "/x\": net/http: invalid header field value for \"X-A\"";
+    const std::string refused =
+        std::string("request failed: Get \"") + kBase + "/x\": net/http: invalid header field value for \"X-A\"";
     const struct {
         std::string value;
         bool sent;
     } cases[] = {
-        {"a\x01" "b", false}, {"\x1b[31mred", false}, {"a\x7f", false}, {"a\r\nX-Injected: 1", false},
-        {std::string("a\0b", 3), false}, {"a\tb c", true}, {"caf\xc3\xa9", true},
+        {"a\x01"
+         "b",
+         false},
+        {"\x1b[31mred", false},
+        {"a\x7f", false},
+        {"a\r\nX-Injected: 1", false},
+        {std::string("a\0b", 3), false},
+        {"a\tb c", true},
+        {"caf\xc3\xa9", true},
     };
     for (const auto& c : cases) {
         if (c.sent) transport.answer({200, "{}"});
@@ -144,7 +155,9 @@ TEST_F(CommandsOnFakes, MessagesQuoteAtMost64KiBOfAFailingAnswer) {
          "login failed with status 401: " + login.substr(0, 65536) + " ... (" + std::to_string(login.size() - 65536) +
              " more bytes)"},
         {{"sites", "list"}, {403, "  Forbidden\n"}, "api request failed with status 403: Forbidden"},
-        {{"sites", "list"}, {403, std::string(65536, 'x')}, "api request failed with status 403: " + std::string(65536, 'x')},
+        {{"sites", "list"},
+         {403, std::string(65536, 'x')},
+         "api request failed with status 403: " + std::string(65536, 'x')},
     };
     for (const auto& c : cases) {
         transport.answer(c.answer);

@@ -14,9 +14,9 @@ TEST(Excerpt, CutsLongTextAtTheStartOfACharacter) {
     } cases[] = {
         {"abcd", 4, "abcd"},
         {"abcde", 4, "abcd ... (1 more bytes)"},
-        {"ab\xc3\xa9z", 3, "ab ... (3 more bytes)"},           // inside a two-byte character
-        {"a\xe2\x82\xac", 3, "a ... (3 more bytes)"},          // inside a three-byte one
-        {"\xf0\x9f\x98\x80xyz", 3, " ... (7 more bytes)"},    // inside a four-byte one, at the start
+        {"ab\xc3\xa9z", 3, "ab ... (3 more bytes)"},        // inside a two-byte character
+        {"a\xe2\x82\xac", 3, "a ... (3 more bytes)"},       // inside a three-byte one
+        {"\xf0\x9f\x98\x80xyz", 3, " ... (7 more bytes)"},  // inside a four-byte one, at the start
         {"\xf0\x9f\x98\x80xyz", 4, "\xf0\x9f\x98\x80 ... (3 more bytes)"},
         {"ab\x80\x80\x80\x80z", 4, "a ... (6 more bytes)"},  // not UTF-8: at most three steps back
     };

@@ -26,7 +26,9 @@ TEST(JSONWriter, EscapesLikeGo) {
         {"<b>&amp;", R"("\u003cb\u003e\u0026amp;")"},
         {"\u2028\u2029", R"("\u2028\u2029")"},
         {"h\u00e9 \u4e16 \U0001F600", "\"h\u00e9 \u4e16 \U0001F600\""},
-        {"a\xff" "b\xc3", R"("a\ufffdb\ufffd")"},
+        {"a\xff"
+         "b\xc3",
+         R"("a\ufffdb\ufffd")"},
         {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
     };
     for (const auto& c : cases) {
@@ -85,7 +87,8 @@ TEST(InlineFormat, GoDefaultForm) {
 }
 
 TEST(JSONParse, NumbersAreDoubles) {
-    const json value = parseJSON(R"([7, -3, 9007199254740993, 18446744073709551615, 123456789012345678901234567890, 0.5])");
+    const json value =
+        parseJSON(R"([7, -3, 9007199254740993, 18446744073709551615, 123456789012345678901234567890, 0.5])");
     for (const json& n : value) EXPECT_TRUE(n.is_number_float()) << n.dump();
     EXPECT_EQ(value[0].get<double>(), 7.0);
     EXPECT_EQ(value[1].get<double>(), -3.0);

@@ -33,8 +33,8 @@ TEST(NaturalOrder, ComparesRunsOfDigitsByValue) {
         {"x1a", "x10", true, false},  // after a digit a letter comes first
         {"x0", "xa", true, false},    // elsewhere a letter comes last
         {"_", "a", true, false},
-        {"a-", "a1", true, false},    // other runes count as the number 0
-        {"a-b", "a_b", true, false},  // then by code point
+        {"a-", "a1", true, false},               // other runes count as the number 0
+        {"a-b", "a_b", true, false},             // then by code point
         {"\xff", "\xef\xbf\xbd", false, false},  // an invalid byte is U+FFFD
         {"\xff", "\xff\xfe", true, false},
     };
@@ -46,7 +46,8 @@ TEST(NaturalOrder, ComparesRunsOfDigitsByValue) {
 
 TEST(NaturalOrder, SortsKeys) {
     std::vector<std::string> keys = {"env10", "b", "a01", "env2", "_", "B", "a1", "item-2", "item-10"};
-    std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
     const std::vector<std::string> expected = {"_", "B", "a1", "a01", "b", "env2", "env10", "item-2", "item-10"};
     EXPECT_EQ(keys, expected);
 }

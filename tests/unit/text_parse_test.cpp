@@ -24,10 +24,20 @@ TEST(Parse, IntegersWithBasePrefixes) {
         std::string text;
         std::int64_t value;
     } cases[] = {
-        {"0", 0},        {"42", 42},       {"-5", -5},         {"+7", 7},
-        {"0x1F", 31},    {"0X1f", 31},     {"0o17", 15},       {"017", 15},
-        {"0b101", 5},    {"1_000", 1000},  {"0x_1F", 31},      {"-0b1_0", -2},
-        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+        {"0", 0},
+        {"42", 42},
+        {"-5", -5},
+        {"+7", 7},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0o17", 15},
+        {"017", 15},
+        {"0b101", 5},
+        {"1_000", 1000},
+        {"0x_1F", 31},
+        {"-0b1_0", -2},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(parseInt(c.text), c.value) << c.text;
 }
@@ -37,17 +47,23 @@ TEST(Parse, IntegerErrors) {
         std::string text;
         std::string reason;
     } cases[] = {
-        {"", "invalid syntax"},       {"-", "invalid syntax"},     {"abc", "invalid syntax"},
-        {"1.5", "invalid syntax"},    {"08", "invalid syntax"},    {"0x", "invalid syntax"},
-        {"_1", "invalid syntax"},     {"1__0", "invalid syntax"},  {"1_", "invalid syntax"},
-        {"1 ", "invalid syntax"},     {"--1", "invalid syntax"},
+        {"", "invalid syntax"},
+        {"-", "invalid syntax"},
+        {"abc", "invalid syntax"},
+        {"1.5", "invalid syntax"},
+        {"08", "invalid syntax"},
+        {"0x", "invalid syntax"},
+        {"_1", "invalid syntax"},
+        {"1__0", "invalid syntax"},
+        {"1_", "invalid syntax"},
+        {"1 ", "invalid syntax"},
+        {"--1", "invalid syntax"},
         {"9223372036854775808", "value out of range"},
         {"-9223372036854775809", "value out of range"},
         {"99999999999999999999999x", "value out of range"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(errorOf([&] { parseInt(c.text); }),
-                  "strconv.ParseInt: parsing \"" + c.text + "\": " + c.reason);
+        EXPECT_EQ(errorOf([&] { parseInt(c.text); }), "strconv.ParseInt: parsing \"" + c.text + "\": " + c.reason);
     }
 }
 

@@ -19,17 +19,17 @@ TEST(Quote, MatchesGoQuoting) {
         {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
         {std::string("\0\x01\x1f\x7f", 4), R"("\x00\x01\x1f\x7f")"},
         {"h\u00e9llo \u4e16\u754c \U0001F600", "\"h\u00e9llo \u4e16\u754c \U0001F600\""},
-        {"\xff", R"("\xff")"},                       // not UTF-8
-        {"a\xc3", R"("a\xc3")"},                     // truncated sequence
-        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},       // encoded surrogate
-        {"\xc0\xaf", R"("\xc0\xaf")"},               // overlong
+        {"\xff", R"("\xff")"},                              // not UTF-8
+        {"a\xc3", R"("a\xc3")"},                            // truncated sequence
+        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},              // encoded surrogate
+        {"\xc0\xaf", R"("\xc0\xaf")"},                      // overlong
         {"\u0085\u00a0\u00ad", R"("\u0085\u00a0\u00ad")"},  // C1 control, no-break space, soft hyphen
         {"\u200b\u2028\u3000\ufeff", R"("\u200b\u2028\u3000\ufeff")"},
-        {"\ue000", R"("\ue000")"},                   // private use
-        {"\u0378", R"("\u0378")"},                   // unassigned
+        {"\ue000", R"("\ue000")"},  // private use
+        {"\u0378", R"("\u0378")"},  // unassigned
         {"\U000E0001\U0010FFFF", R"("\U000e0001\U0010ffff")"},
-        {"\U0001FAE8", "\"\U0001FAE8\""},            // assigned in Unicode 15
-        {"\ufffd", "\"\ufffd\""},                    // a real replacement character is printable
+        {"\U0001FAE8", "\"\U0001FAE8\""},  // assigned in Unicode 15
+        {"\ufffd", "\"\ufffd\""},          // a real replacement character is printable
     };
     for (const Case& c : cases) EXPECT_EQ(quote(c.input), c.expected) << c.expected;
 }
@@ -46,14 +46,8 @@ TEST(Quote, RunesUseSingleQuotes) {
 
 TEST(Quote, BackquotedWhenThatReadsBack) {
     const Case cases[] = {
-        {"bogus", "`bogus`"},
-        {"a b\tc", "`a b\tc`"},
-        {"\u00e9", "`\u00e9`"},
-        {"", "``"},
-        {"a`b", "\"a`b\""},
-        {"a\nb", R"("a\nb")"},
-        {"\x7f", R"("\x7f")"},
-        {"\xff", R"("\xff")"},
+        {"bogus", "`bogus`"},      {"a b\tc", "`a b\tc`"}, {"\u00e9", "`\u00e9`"}, {"", "``"},
+        {"a`b", "\"a`b\""},        {"a\nb", R"("a\nb")"},  {"\x7f", R"("\x7f")"},  {"\xff", R"("\xff")"},
         {"\ufeff", R"("\ufeff")"},
     };
     for (const Case& c : cases) EXPECT_EQ(quoteBackquoted(c.input), c.expected) << c.expected;

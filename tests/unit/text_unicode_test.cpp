@@ -18,8 +18,8 @@ TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpaceOnly) {
         {"\u2000\u200ax\u202f\u1680", "x", "\u2000\u200ax"},
         {"\u200bx\u200b", "\u200bx\u200b", "\u200bx\u200b"},  // zero width space is not white space
         {"\ufeffx", "\ufeffx", "\ufeffx"},
-        {" x\xff ", "x\xff", " x\xff"},                       // invalid bytes are kept
-        {"\xe3\x80 ", "\xe3\x80", "\xe3\x80"},                  // a cut U+3000 is not space
+        {" x\xff ", "x\xff", " x\xff"},         // invalid bytes are kept
+        {"\xe3\x80 ", "\xe3\x80", "\xe3\x80"},  // a cut U+3000 is not space
     };
     for (const Case& c : cases) {
         EXPECT_EQ(trimSpace(c.input), c.both) << c.input;
@@ -30,18 +30,18 @@ TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpaceOnly) {
 TEST(Unicode, LowerCaseFollowsTheSimpleMappings) {
     EXPECT_EQ(toLower("SiTeS-42"), "sites-42");
     EXPECT_EQ(toLower("\u00c9T\u00c9 \u0391\u0392\u0393 \u0416"), "\u00e9t\u00e9 \u03b1\u03b2\u03b3 \u0436");
-    EXPECT_EQ(toLower("\u0130"), "i");        // capital I with dot above
-    EXPECT_EQ(toLower("\u212a"), "k");        // Kelvin sign
-    EXPECT_EQ(toLower("\u023a"), "\u2c65");   // grows from two to three bytes
-    EXPECT_EQ(toLower("a\xff"), "a\ufffd");   // invalid bytes become U+FFFD
+    EXPECT_EQ(toLower("\u0130"), "i");       // capital I with dot above
+    EXPECT_EQ(toLower("\u212a"), "k");       // Kelvin sign
+    EXPECT_EQ(toLower("\u023a"), "\u2c65");  // grows from two to three bytes
+    EXPECT_EQ(toLower("a\xff"), "a\ufffd");  // invalid bytes become U+FFFD
 }
 
 TEST(Unicode, PrintableMatchesTheGraphicCategories) {
     for (char32_t r : {U' ', U'a', U'~', U'\u00e9', U'\u0301', U'\u4e16', U'\U0001F600', U'\U0001FAE8', U'\ufffd'}) {
         EXPECT_TRUE(isPrint(r)) << static_cast<unsigned>(r);
     }
-    for (char32_t r : {U'\t', U'\x7f', U'\u0085', U'\u00a0', U'\u00ad', U'\u2028', U'\u3000', U'\ue000',
-                       U'\u0378', U'\U000E0001', U'\U0010FFFF'}) {
+    for (char32_t r : {U'\t', U'\x7f', U'\u0085', U'\u00a0', U'\u00ad', U'\u2028', U'\u3000', U'\ue000', U'\u0378',
+                       U'\U000E0001', U'\U0010FFFF'}) {
         EXPECT_FALSE(isPrint(r)) << static_cast<unsigned>(r);
     }
 }

@@ -31,11 +31,11 @@ TEST(VisibleControls, EachClassOfCharacter) {
         // Bytes that are not UTF-8, one escape each: a lone 0x9b is a CSI to an 8-bit terminal.
         {"\x9b", "\\x9b"},
         {"\x80\xff", "\\x80\\xff"},
-        {"a\xc3", "a\\xc3"},                         // truncated
-        {"\xe2\x82\x1b[2J", "\\xe2\\x82^[[2J"},      // truncated, then a control
-        {"\xc0\x80", "\\xc0\\x80"},                  // overlong NUL
-        {"\xc2\x1b", "\\xc2^["},                     // a lead byte does not swallow a control
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},         // encoded surrogate
+        {"a\xc3", "a\\xc3"},                     // truncated
+        {"\xe2\x82\x1b[2J", "\\xe2\\x82^[[2J"},  // truncated, then a control
+        {"\xc0\x80", "\\xc0\\x80"},              // overlong NUL
+        {"\xc2\x1b", "\\xc2^["},                 // a lead byte does not swallow a control
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // encoded surrogate
     };
     for (const auto& c : cases) EXPECT_EQ(visibleControls(c.input), c.expected) << c.input;
 }

@@ -47,11 +47,20 @@ TEST(YAMLWriter, SortsKeysNaturally) {
 }
 
 TEST(YAMLWriter, WritesNumbersAsShortestDoubles) {
-    const json numbers = {1234567, 0.5, 42, -0.0, 1e21, 1e-7, std::numeric_limits<std::uint64_t>::max(), -3,
-                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    const json numbers = {1234567,
+                          0.5,
+                          42,
+                          -0.0,
+                          1e21,
+                          1e-7,
+                          std::numeric_limits<std::uint64_t>::max(),
+                          -3,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
                           std::nan("")};
-    expectYAML({numbers, "- 1.234567e+06\n- 0.5\n- 42\n- -0\n- 1e+21\n- 1e-07\n- 1.8446744073709552e+19\n- -3\n"
-                         "- .inf\n- -.inf\n- .nan\n"});
+    expectYAML({numbers,
+                "- 1.234567e+06\n- 0.5\n- 42\n- -0\n- 1e+21\n- 1e-07\n- 1.8446744073709552e+19\n- -3\n"
+                "- .inf\n- -.inf\n- .nan\n"});
 }
 
 TEST(YAMLWriter, QuotesTextsThatWouldReadAsOtherTypes) {
@@ -204,9 +213,7 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
     for (const Case& c : cases) expectYAML(c);
 }
 
-TEST(YAMLWriter, RejectsBinaryValues) {
-    EXPECT_THROW(toYAML(json::binary({1, 2})), Error);
-}
+TEST(YAMLWriter, RejectsBinaryValues) { EXPECT_THROW(toYAML(json::binary({1, 2})), Error); }
 
 // Reading back with yaml-cpp, a YAML 1.2 reader.
 
@@ -243,8 +250,7 @@ json fromYAML(const YAML::Node& node) {
             for (const auto& entry : node) out[textOf(entry.first)] = fromYAML(entry.second);
             return out;
         }
-        default:
-            return node.Tag() == "?" ? typedPlain(node) : json(textOf(node));
+        default: return node.Tag() == "?" ? typedPlain(node) : json(textOf(node));
     }
 }
 
@@ -259,19 +265,129 @@ json asDoubles(const json& value) {
 
 TEST(YAMLWriter, TextsReadBackUnchanged) {
     const std::string texts[] = {
-        "", "hello", "a b", " ", "  lead", "trail  ", "\t", "true", "True", "yes", "Off", "y", "~", "null", "<<",
-        "12", "-0", "+1", "0x1F", "0o17", "0b101", "1_000", "1.5", ".5", "1e3", "1e400", "-.inf", ".nan",
-        "2024-01-15", "2024-01-15T10:00:00Z", "2024-01-15 10:00:00", "1:20", "12abc", "1.2.3", "2024-13-45",
-        "http://localhost:8000", "http://x: y", "a: b # c", "#tag", "- x", "- - x", "-", "--", "---", "...",
-        "? x", "?x", ":x", ":", "key:", "a #b", "a#b", "[a, b]", "{a: b}", "a,b", "&a", "*a", "!a", "!!str",
-        "|", ">", "%x", "@x", "`x`", "'", "''", "it's", "\"", "say \"hi\"", "back\\slash",
-        "a\nb", "a\nb\n", "a\nb\n\n", "a\n\nb", "\n", "\n\n", "\na", "a\n", " a\nb", "a \nb", "a\n b", "a\nb ",
-        "a\n\tb", "a\r\nb", "\r", "line\n  indented\n\nlast\n", "#x\n- y\n: z\n---\n...",
-        " 1\n", " 0\n", "\t\n", "\t", "\ta\n\n", "a\t\n\tb\n", "  \n a", "\n a", "\n\t\n", "\n\na\n\n", "\ta\nb ",
-        std::string("\0", 1), "\x01\x02\x1f", "\x7f", "\x1b[1m", "\a\b\v\f",
-        "caf\u00e9", "\u4e16\u754c", "\u00a0nbsp\u00a0", "\u00ad", "\u0080\u009f", "\ufeffbom", "\ufffd", "\uffff",
-        "a\u2028b", "\u2029", "a \u2028b", "a\u2028 b", "x\u2028y\nz\u2029", "\U0001F600", "smile \U0001F600\n",
-        "\xff", "a\xc3", "\xed\xa0\x80", std::string(100, '\xfe'), "bad \xff\nline",
+        "",
+        "hello",
+        "a b",
+        " ",
+        "  lead",
+        "trail  ",
+        "\t",
+        "true",
+        "True",
+        "yes",
+        "Off",
+        "y",
+        "~",
+        "null",
+        "<<",
+        "12",
+        "-0",
+        "+1",
+        "0x1F",
+        "0o17",
+        "0b101",
+        "1_000",
+        "1.5",
+        ".5",
+        "1e3",
+        "1e400",
+        "-.inf",
+        ".nan",
+        "2024-01-15",
+        "2024-01-15T10:00:00Z",
+        "2024-01-15 10:00:00",
+        "1:20",
+        "12abc",
+        "1.2.3",
+        "2024-13-45",
+        "http://localhost:8000",
+        "http://x: y",
+        "a: b # c",
+        "#tag",
+        "- x",
+        "- - x",
+        "-",
+        "--",
+        "---",
+        "...",
+        "? x",
+        "?x",
+        ":x",
+        ":",
+        "key:",
+        "a #b",
+        "a#b",
+        "[a, b]",
+        "{a: b}",
+        "a,b",
+        "&a",
+        "*a",
+        "!a",
+        "!!str",
+        "|",
+        ">",
+        "%x",
+        "@x",
+        "`x`",
+        "'",
+        "''",
+        "it's",
+        "\"",
+        "say \"hi\"",
+        "back\\slash",
+        "a\nb",
+        "a\nb\n",
+        "a\nb\n\n",
+        "a\n\nb",
+        "\n",
+        "\n\n",
+        "\na",
+        "a\n",
+        " a\nb",
+        "a \nb",
+        "a\n b",
+        "a\nb ",
+        "a\n\tb",
+        "a\r\nb",
+        "\r",
+        "line\n  indented\n\nlast\n",
+        "#x\n- y\n: z\n---\n...",
+        " 1\n",
+        " 0\n",
+        "\t\n",
+        "\t",
+        "\ta\n\n",
+        "a\t\n\tb\n",
+        "  \n a",
+        "\n a",
+        "\n\t\n",
+        "\n\na\n\n",
+        "\ta\nb ",
+        std::string("\0", 1),
+        "\x01\x02\x1f",
+        "\x7f",
+        "\x1b[1m",
+        "\a\b\v\f",
+        "caf\u00e9",
+        "\u4e16\u754c",
+        "\u00a0nbsp\u00a0",
+        "\u00ad",
+        "\u0080\u009f",
+        "\ufeffbom",
+        "\ufffd",
+        "\uffff",
+        "a\u2028b",
+        "\u2029",
+        "a \u2028b",
+        "a\u2028 b",
+        "x\u2028y\nz\u2029",
+        "\U0001F600",
+        "smile \U0001F600\n",
+        "\xff",
+        "a\xc3",
+        "\xed\xa0\x80",
+        std::string(100, '\xfe'),
+        "bad \xff\nline",
         std::string(300, 'x') + " " + std::string(300, 'y'),
     };
     // U+0085 is left out: yaml-cpp 0.7 decodes \N as the lone byte 0x85. The exact outputs above

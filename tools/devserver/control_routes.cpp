@@ -35,11 +35,13 @@ Answer clearRequests(const Call& call) {
 
 std::vector<Route> controlRoutes() {
     return {
-        {"/_faults", "control",
+        {"/_faults",
+         "control",
          {{"POST", "Queue a fault rule", "add_fault", 201, false, {}, addFault},
           {"GET", "List the queued fault rules", "list_faults", 200, false, {}, listFaults},
           {"DELETE", "Clear the fault rules", "clear_faults", 204, false, {}, clearFaults}}},
-        {"/_requests", "control",
+        {"/_requests",
+         "control",
          {{"GET", "List the recorded requests", "list_requests", 200, false, {}, listRequests},
           {"DELETE", "Forget the recorded requests", "clear_requests", 204, false, {}, clearRequests}}},
     };

@@ -9,8 +9,8 @@ constexpr std::int64_t kMaxCount = 1000000;
 
 std::int64_t wholeNumber(const json& value, const std::string& name, std::int64_t least, std::int64_t most) {
     if (!value.is_number_integer() || value.get<std::int64_t>() < least || value.get<std::int64_t>() > most) {
-        throw Refusal(422, name + " must be a whole number from " + std::to_string(least) + " to " +
-                               std::to_string(most));
+        throw Refusal(422,
+                      name + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most));
     }
     return value.get<std::int64_t>();
 }

@@ -30,8 +30,8 @@ Incoming incomingOf(const httplib::Request& req) {
 
 // Reads the body through reader, multipart bodies part by part so that an upload's bytes are
 // held once. Stops at maxBytes.
-void readBody(Incoming& in, const httplib::Request& req, httplib::Response& res,
-              const httplib::ContentReader& reader, std::size_t maxBytes) {
+void readBody(Incoming& in, const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+              std::size_t maxBytes) {
     std::size_t received = 0;
     bool tooLarge = false;
     const auto count = [&](std::size_t n) {
@@ -70,14 +70,14 @@ void readBody(Incoming& in, const httplib::Request& req, httplib::Response& res,
 // The reason phrases of the failures cpp-httplib answers by itself.
 const char* reasonOf(int status) {
     switch (status) {
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 500: return "Internal Server Error";
-    default: return "Error";
+        case 400: return "Bad Request";
+        case 404: return "Not Found";
+        case 413: return "Payload Too Large";
+        case 414: return "URI Too Long";
+        case 416: return "Range Not Satisfiable";
+        case 417: return "Expectation Failed";
+        case 500: return "Internal Server Error";
+        default: return "Error";
     }
 }
 
@@ -123,12 +123,11 @@ HttpServer::HttpServer(Service& service, std::size_t maxBodyBytes, bool quiet)
     server_.Patch(".*", withBody);
     server_.Delete(".*", withBody);
     // Failures found by cpp-httplib itself (a malformed request line, ...) get a JSON body too.
-    server_.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
-            res.set_content(jsonText(json{{"detail", reasonOf(res.status)}}), "application/json");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+    server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty() || res.content_length_ > 0) return httplib::Server::HandlerResponse::Unhandled;
+        res.set_content(jsonText(json{{"detail", reasonOf(res.status)}}), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
     server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content(jsonText(json{{"detail", "Internal Server Error"}}), "application/json");

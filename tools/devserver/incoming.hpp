@@ -23,9 +23,9 @@ struct Part {
 enum class BodyProblem { None, TooLarge, Malformed };
 
 struct Incoming {
-    std::string method;  // as sent; HEAD is routed like GET
-    std::string path;    // percent-decoded, without the query
-    std::string target;  // the request line's target exactly as sent
+    std::string method;                              // as sent; HEAD is routed like GET
+    std::string path;                                // percent-decoded, without the query
+    std::string target;                              // the request line's target exactly as sent
     std::multimap<std::string, std::string> params;  // the decoded query
     std::vector<std::pair<std::string, std::string>> headers;
     bool multipart = false;

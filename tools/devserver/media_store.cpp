@@ -36,7 +36,8 @@ bool matches(const json& meta, const MediaQuery& query, const std::set<std::int6
 
 PageOf MediaStore::list(std::int64_t siteId, const MediaQuery& query) const {
     std::set<std::int64_t> folderIds;
-    if (query.folderId) folderIds = query.includeSubfolders ? folderAndBelow(*query.folderId) : std::set{*query.folderId};
+    if (query.folderId)
+        folderIds = query.includeSubfolders ? folderAndBelow(*query.folderId) : std::set{*query.folderId};
     std::vector<json> found;
     {
         std::lock_guard lock(mutex_);

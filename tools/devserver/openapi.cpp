@@ -48,7 +48,8 @@ Answer openapiDocument(const Call& call) {
     json paths = json::object();
     for (const Route& route : call.state.api) {
         json item = json::object();
-        for (const Operation& operation : route.operations) item[lower(operation.method)] = operationJson(route, operation);
+        for (const Operation& operation : route.operations)
+            item[lower(operation.method)] = operationJson(route, operation);
         paths[route.path] = item;
     }
     json bearer = {{"type", "oauth2"}};

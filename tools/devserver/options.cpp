@@ -60,8 +60,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             }
             continue;
         }
-        const bool takesValue = name == "--port" || name == "--host" || name == "--username" ||
-                                name == "--password" || name == "--max-body-mb" || name == "--max-media-mb";
+        const bool takesValue = name == "--port" || name == "--host" || name == "--username" || name == "--password" ||
+                                name == "--max-body-mb" || name == "--max-media-mb";
         if (!takesValue) throw UsageError("unknown flag: " + args[i]);
         if (!inlineValue && i + 1 >= args.size()) throw UsageError(name + " needs a value");
         const std::string value = inlineValue ? *inlineValue : args[++i];

@@ -8,8 +8,7 @@
 namespace veltrane::devserver {
 namespace {
 
-std::int64_t boundedParam(const Incoming& request, const std::string& name, std::int64_t fallback,
-                          std::int64_t most) {
+std::int64_t boundedParam(const Incoming& request, const std::string& name, std::int64_t fallback, std::int64_t most) {
     const std::optional<std::string> text = request.param(name);
     if (!text) return fallback;
     const std::optional<std::int64_t> value = positiveNumber(*text);

@@ -27,15 +27,9 @@ nlohmann::json requestRecord(const Incoming& request, int status) {
     for (const auto& [name, value] : request.params) {
         if (!params.contains(name)) params[name] = value;
     }
-    nlohmann::json record = {{"time", timestamp()},
-                             {"method", request.method},
-                             {"path", request.path},
-                             {"target", request.target},
-                             {"query", request.query()},
-                             {"params", params},
-                             {"headers", headers},
-                             {"body_size", request.bodySize},
-                             {"status", status}};
+    nlohmann::json record = {{"time", timestamp()},      {"method", request.method},      {"path", request.path},
+                             {"target", request.target}, {"query", request.query()},      {"params", params},
+                             {"headers", headers},       {"body_size", request.bodySize}, {"status", status}};
     const bool bodyText = !request.multipart && request.body.size() <= kMaxBodyText;
     record["body"] = bodyText ? nlohmann::json(request.body) : nlohmann::json(nullptr);
     if (request.multipart) {

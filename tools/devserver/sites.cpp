@@ -3,13 +3,9 @@
 namespace veltrane::devserver {
 
 nlohmann::json siteJson(const Site& site) {
-    return {{"id", site.id},
-            {"identifier", site.identifier},
-            {"name", site.name},
-            {"domain", site.domain},
-            {"is_active", true},
-            {"created_at", site.createdAt},
-            {"updated_at", site.createdAt}};
+    return {
+        {"id", site.id},     {"identifier", site.identifier}, {"name", site.name},           {"domain", site.domain},
+        {"is_active", true}, {"created_at", site.createdAt},  {"updated_at", site.createdAt}};
 }
 
 Sites::Sites(const std::string& createdAt) {

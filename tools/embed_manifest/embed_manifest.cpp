@@ -23,8 +23,9 @@ std::string literal(std::string_view bytes) {
         if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' && c != '?') {
             out.push_back(c);
         } else {
-            const char escaped[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                                    static_cast<char>('0' + (byte & 7)), '\0'};
+            const char escaped[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                    static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7)),
+                                    '\0'};
             out += escaped;
         }
     }
@@ -45,7 +46,8 @@ std::string source(const std::string& file, std::vector<operationDefinition> row
     std::ostringstream spans;
     for (const operationDefinition& row : rows) {
         spans << "    {{";
-        const std::string* fields[] = {&row.Group, &row.Command, &row.Method, &row.Path, &row.OperationID, &row.Summary};
+        const std::string* fields[] = {&row.Group, &row.Command,     &row.Method,
+                                       &row.Path,  &row.OperationID, &row.Summary};
         for (const std::string* field : fields) {
             spans << "{" << texts.size() << ", " << field->size() << "}" << (field == fields[5] ? "" : ", ");
             texts += *field;
@@ -61,7 +63,8 @@ std::string source(const std::string& file, std::vector<operationDefinition> row
     out << "    ;\n\n}  // namespace\n\n"
         << "extern const std::string_view operationsFile{kFile, sizeof kFile - 1};\n\n"
         << "extern const std::size_t rowCount = " << rows.size() << ";\n\n"
-        << "extern const RowSpans rowSpans[] = {\n" << (rows.empty() ? "    {},\n" : spans.str()) << "};\n\n"
+        << "extern const RowSpans rowSpans[] = {\n"
+        << (rows.empty() ? "    {},\n" : spans.str()) << "};\n\n"
         << "extern const char rowTexts[] =\n";
     appendLiteralLines(out, texts);
     out << "    ;\n\n}  // namespace veltrane::manifest::embedded\n";
