@@ -122,7 +122,7 @@ std::string prepareURL(const std::string& url) {
         bool valid = true;
         for (char c : path) valid = valid && encodedPathByte(static_cast<unsigned char>(c));
         prepared += valid ? std::string(path) : encodePath(unescaped);
-        if (queryStart < rest.size()) prepared += "?" + encodeQueryBytes(rest.substr(queryStart + 1));
+        if (queryStart < rest.size()) prepared.append("?").append(encodeQueryBytes(rest.substr(queryStart + 1)));
     }
 
     const CurlLibrary& curl = curlLibrary();
