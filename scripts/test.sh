@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, builds, and runs every test through CTest,
-# once in a release build and once under AddressSanitizer and UndefinedBehaviorSanitizer (all but
-# the packaging test, which the release build has run); then runs the fuzz targets for about a
-# minute.
+# Runs the whole test suite: installs what is missing, checks the layout, builds, and runs every
+# test through CTest, once in a release build and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (all but the packaging test, which the release build has run); then
+# runs the fuzz targets for about a minute.
 # Usage: scripts/test.sh [--quick]. With --quick: the release build and the unit tier only
 # (in-process tests on fakes), the loop to run while changing code.
 set -euo pipefail
@@ -15,6 +15,8 @@ case "${1:-}" in
 esac
 
 "$top/scripts/install-deps.sh"
+# Layout first: a style fault shows in seconds, before any build.
+"$top/scripts/lint.sh"
 
 "$top/scripts/build.sh" "$top/build"
 if $quick; then
