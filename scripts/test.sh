@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, checks the layout, builds, and runs every
+# Runs the whole test suite: installs what is missing, checks layout and layers, builds, and runs every
 # test through CTest, once in a release build and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer (all but the packaging test, which the release build has run); then
 # runs the fuzz targets for about a minute.
@@ -15,7 +15,7 @@ case "${1:-}" in
 esac
 
 "$top/scripts/install-deps.sh"
-# Layout first: a style fault shows in seconds, before any build.
+# Layout and layers first: such a fault shows in seconds, before any build.
 "$top/scripts/lint.sh"
 
 "$top/scripts/build.sh" "$top/build"

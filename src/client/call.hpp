@@ -3,27 +3,18 @@
 // along, how often to try, and the words of the caller's own failure messages. The pipeline does
 // the rest (client/pipeline.hpp).
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/request_body.hpp"
+#include "core/upload_progress.hpp"
 
 namespace veltrane::client {
 
 // The moment by which a call must be done, every attempt and redirect included.
 using Deadline = std::chrono::steady_clock::time_point;
-
-// Told, while a request goes out, how much of its body has been sent.
-class UploadProgress {
-public:
-    virtual ~UploadProgress() = default;
-    // Called often during the exchange; must not throw. A redirect that sends the body again
-    // starts again from 0.
-    virtual void sent(std::uint64_t bytes, std::uint64_t total) noexcept = 0;
-};
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 

@@ -3,7 +3,7 @@
 #include "cli/markdown_docs.hpp"
 #include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
-#include "config/atomic_write.hpp"
+#include "core/directories.hpp"
 
 namespace veltrane::cmd {
 namespace {
@@ -19,7 +19,7 @@ struct DocsGenerateOptions : CommandOptions {
 // Works offline: no configuration, no token, no request.
 void runDocsGenerate(const DocsGenerateOptions& options, app::Env&) {
     const std::string dir = options.dir.empty() ? kDefaultDocsDir : options.dir;
-    config::makeDirectories(dir, 0755);
+    makeDirectories(dir, 0755);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -11,17 +11,12 @@
 #include <memory>
 
 #include "core/error.hpp"
+#include "core/path.hpp"
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 
 namespace veltrane::config {
 namespace {
-
-std::string parentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Follows a chain of symbolic links to the path of the file they finally name.
 std::string resolveLinks(std::string path) {
@@ -33,7 +28,7 @@ std::string resolveLinks(std::string path) {
             throw pathError("open", path, errno);
         }
         const std::string link(target, static_cast<std::size_t>(n));
-        path = link[0] == '/' ? link : parentOf(path) + "/" + link;
+        path = link[0] == '/' ? link : parentDirectory(path) + "/" + link;
     }
     throw pathError("open", path, ELOOP);
 }
@@ -107,7 +102,8 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
         if (access(target.c_str(), W_OK) != 0) throw pathError("open", path, errno);
     }
 
-    TemporaryFile temp(parentOf(target) + "/" + temporaryPrefix(target) + std::string(kTemporaryRandomLength, 'X'));
+    TemporaryFile temp(parentDirectory(target) + "/" + temporaryPrefix(target) +
+                       std::string(kTemporaryRandomLength, 'X'));
     if (!temp.created()) throw pathError("open", path, errno);
     if (exists) {
         if (fchmod(temp.fd(), existing.st_mode & 07777) != 0) throw pathError("open", path, errno);
@@ -119,7 +115,7 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
     if (temp.renameTo(target) != 0) throw pathError("rename", path, errno);
 
     // Make the rename itself durable; the new contents are in place either way.
-    UniqueFd dir(open(parentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(open(parentDirectory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) fsync(dir.get());
 }
 
@@ -130,7 +126,7 @@ void removeStaleTemporaries(const std::string& path) {
     } catch (const Error&) {
         return;  // the write that follows reports the same problem
     }
-    const std::string dir = parentOf(target);
+    const std::string dir = parentDirectory(target);
     const std::string prefix = temporaryPrefix(target);
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(dir.c_str()), closedir);
     if (!listing) return;
@@ -140,22 +136,6 @@ void removeStaleTemporaries(const std::string& path) {
         const std::string file = dir + "/" + entry->d_name;
         struct stat info {};
         if (lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(file.c_str());
-    }
-}
-
-void makeDirectories(const std::string& dir, unsigned mode) {
-    struct stat info {};
-    if (stat(dir.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return;
-        throw pathError("mkdir", dir, ENOTDIR);
-    }
-    const std::string parent = parentOf(dir);
-    if (parent != dir && parent != "." && parent != "/") makeDirectories(parent, mode);
-    if (mkdir(dir.c_str(), mode) != 0) {
-        const int err = errno;
-        // Someone else may have made it in the meantime.
-        if (lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
-        throw pathError("mkdir", dir, err);
     }
 }
 

@@ -18,8 +18,4 @@ void writeFileAtomically(const std::string& path, std::string_view data);
 // write reports anything that matters.
 void removeStaleTemporaries(const std::string& path);
 
-// Creates dir and its missing parents with the given permission bits (less the umask).
-// Throws Error "mkdir <dir>: <reason>".
-void makeDirectories(const std::string& dir, unsigned mode);
-
 }  // namespace veltrane::config

@@ -3,6 +3,7 @@
 #include "config/atomic_write.hpp"
 #include "config/config.hpp"
 #include "config/config_lock.hpp"
+#include "core/directories.hpp"
 #include "core/error.hpp"
 #include "text/yaml_writer.hpp"
 

@@ -13,4 +13,8 @@ std::string cleanPath(std::string_view path);
 // ".", and a path of only separators gives "/".
 std::string baseName(std::string_view path);
 
+// Everything before the last separator: "a/b" gives "a", "/a" gives "/", and a path without a
+// separator gives ".".
+std::string parentDirectory(std::string_view path);
+
 }  // namespace veltrane

@@ -8,11 +8,11 @@
 #include <iosfwd>
 #include <string>
 
-#include "client/http.hpp"
+#include "core/upload_progress.hpp"
 
 namespace veltrane::output {
 
-class ProgressLine final : public client::UploadProgress {
+class ProgressLine final : public UploadProgress {
 public:
     // Bodies smaller than this go out too quickly for a line to be of use, and get none.
     static constexpr std::uint64_t kMinimumBytes = std::uint64_t{4} << 20;
