@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/env.hpp"
-#include "cli/execute.hpp"
+#include "cli/run_command_line.hpp"
 #include "cmd/root.hpp"
 #include "core/error.hpp"
 #include "text/visible_controls.hpp"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<veltrane::cli::Command> tree;
     try {
         tree = veltrane::cmd::newTreeFor(args, env);
-        veltrane::cli::execute(*tree, args);
+        veltrane::cli::runCommandLine(*tree, args);
     } catch (const veltrane::Error& e) {
         logLine(e.message(), env.errIsTerminal);
         finish(1);

@@ -2,9 +2,10 @@
 
 namespace veltrane::api {
 
-void attachRequestFlags(cli::FlagSet& flags, requestOptions& options, bool withPath) {
+void attachRequestFlags(cli::FlagSet& flags, requestOptions& options, PathFlag path) {
     flags.addString("method", 0, &options.Method, options.Method, "HTTP method (GET|POST|PUT|PATCH|DELETE)");
-    if (withPath) flags.addString("path", 0, &options.Path, options.Path, "Endpoint path, e.g. /auth/currentuser");
+    if (path == PathFlag::Bound)
+        flags.addString("path", 0, &options.Path, options.Path, "Endpoint path, e.g. /auth/currentuser");
     flags.addStringArray("query", 0, &options.QueryPairs, {}, "Query param key=value (repeatable)");
     flags.addStringArray("header", 0, &options.HeaderPairs, {}, "Header key=value (repeatable)");
     flags.addStringArray("form", 0, &options.FormPairs, {}, "Form-urlencoded key=value (repeatable)");

@@ -5,8 +5,9 @@
 
 namespace veltrane::api {
 
-// --method, --path (only with withPath), --query, --header, --form, --field, --file, --json,
+// --method, --path (only when it is Bound), --query, --header, --form, --field, --file, --json,
 // --json-file and --auth, in that order; their defaults are the record's values.
-void attachRequestFlags(cli::FlagSet& flags, requestOptions& options, bool withPath);
+enum class PathFlag { Bound, Left };
+void attachRequestFlags(cli::FlagSet& flags, requestOptions& options, PathFlag path);
 
 }  // namespace veltrane::api

@@ -28,9 +28,9 @@ Command& Command::addCommand(std::unique_ptr<Command> child) {
     return *this;
 }
 
-void Command::addCommandsLater(ChildrenBuilder build, bool addsRunnable) {
+void Command::addCommandsLater(ChildrenBuilder build, LaterChildren children) {
     buildChildren_ = std::move(build);
-    laterChildrenRunnable_ = addsRunnable;
+    laterChildrenRunnable_ = children == LaterChildren::Runnable;
 }
 
 const std::vector<std::unique_ptr<Command>>& Command::commands() const {

@@ -12,6 +12,12 @@
 
 namespace veltrane::cli {
 
+// What children that a command builds later will hold, as far as lists and suggestions care.
+enum class LaterChildren {
+    MayBeHidden,  // nothing visible and runnable for sure: the children are built to tell
+    Runnable,     // at least one visible runnable child
+};
+
 class Command;
 using Args = std::vector<std::string>;
 // Runs the command with its positional arguments; failures are thrown as Error.
@@ -51,9 +57,9 @@ public:
     // help, completion, the manual) runs build, and each child it adds gets its help flag when its
     // flags are first looked at.
     // For the large parts of the tree that most runs never reach. When build surely adds a visible
-    // runnable child, say so with addsRunnable: the command then counts as available (in command
-    // lists and suggestions) without building its children.
-    void addCommandsLater(ChildrenBuilder build, bool addsRunnable = false);
+    // runnable child, say so with LaterChildren::Runnable: the command then counts as available (in
+    // command lists and suggestions) without building its children.
+    void addCommandsLater(ChildrenBuilder build, LaterChildren children = LaterChildren::MayBeHidden);
     const std::vector<std::unique_ptr<Command>>& commands() const;
     // Children ordered by name, as help and the manual list them.
     std::vector<const Command*> sortedCommands() const;

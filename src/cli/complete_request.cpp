@@ -14,7 +14,7 @@
 #include "cli/find.hpp"
 #include "cli/parse.hpp"
 #include "core/error.hpp"
-#include "text/parse.hpp"
+#include "text/option_value.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 

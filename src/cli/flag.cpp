@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "text/duration.hpp"
-#include "text/parse.hpp"
+#include "text/option_value.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 

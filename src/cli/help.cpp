@@ -87,7 +87,7 @@ std::string flagUsages(const std::vector<const Flag*>& flags) {
     return out;
 }
 
-std::string usageString(const Command& cmd, bool withHelpFlag) {
+std::string usageString(const Command& cmd, HelpFlagLine helpFlag) {
     std::string out = "Usage:";
     if (cmd.runnable()) out.append("\n  ").append(cmd.useLine());
     const bool hasAvailableSubCommands = cmd.hasAvailableSubCommands();
@@ -110,7 +110,7 @@ std::string usageString(const Command& cmd, bool withHelpFlag) {
     }
 
     std::vector<const Flag*> local = cmd.localFlags();
-    if (!withHelpFlag) std::erase_if(local, [&](const Flag* f) { return cmd.isDefaultHelpFlag(*f); });
+    if (helpFlag == HelpFlagLine::Left) std::erase_if(local, [&](const Flag* f) { return cmd.isDefaultHelpFlag(*f); });
     if (anyVisible(local)) {
         out.append("\n\nFlags:\n").append(text::trimRightSpace(flagUsages(local)));
     }

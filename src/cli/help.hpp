@@ -8,9 +8,10 @@
 namespace veltrane::cli {
 
 // Usage: sections "Usage:", "Aliases:", "Available Commands:", "Flags:", "Global Flags:" and
-// the closing "Use ... --help" line, each shown only when it has content. Without withHelpFlag
+// the closing "Use ... --help" line, each shown only when it has content. With HelpFlagLine::Left
 // the command's -h/--help flag is left out of "Flags:".
-std::string usageString(const Command& cmd, bool withHelpFlag = true);
+enum class HelpFlagLine { Shown, Left };
+std::string usageString(const Command& cmd, HelpFlagLine helpFlag = HelpFlagLine::Shown);
 
 // The Long text (or the Short text) without trailing white space, a blank line, the usage.
 std::string helpString(const Command& cmd);

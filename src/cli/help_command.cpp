@@ -26,7 +26,7 @@ void addHelpCommand(Command& parent) {
         if (found.error) {
             // The root's usage as it stands when the root itself has not run: without its help flag.
             self.err() << "Unknown help topic " << text::quoteBackquotedList(args) << "\n"
-                       << usageString(treeRoot, false);
+                       << usageString(treeRoot, HelpFlagLine::Left);
             return;
         }
         self.out() << helpString(*found.command);

@@ -119,7 +119,7 @@ std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
     cmd->longText = "Supports JSON, form-urlencoded, and multipart uploads so every endpoint can be called.";
     options.request.Method = "GET";
     options.request.RequireAuth = true;
-    api::attachRequestFlags(cmd->flags(), options.request, true);
+    api::attachRequestFlags(cmd->flags(), options.request, api::PathFlag::Bound);
     return std::move(cmd);
 }
 
@@ -148,7 +148,7 @@ std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
             self.addCommand(newAPIGroupsCmd(env));
             addGeneratedGroupCommands(self, env);
         },
-        true);
+        cli::LaterChildren::Runnable);
     return cmd;
 }
 

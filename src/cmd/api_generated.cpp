@@ -38,7 +38,7 @@ std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperat
     api::requestOptions& request = options.request;
     cmd->addFlagsLater([&request](cli::FlagSet& flags) {
         flags.reserve(12);  // the request flags, --path-param and --help
-        api::attachRequestFlags(flags, request, false);
+        api::attachRequestFlags(flags, request, api::PathFlag::Left);
         flags.addStringArray("path-param", 0, &request.PathParams, {}, "Path placeholder value key=value (repeatable)");
     });
     return std::move(cmd);
@@ -60,7 +60,7 @@ void addGeneratedGroupCommands(cli::Command& api, app::Env& env) {
                     self.addCommand(newOperationCmd(env, manifest::builtInOperation(i)));
                 }
             },
-            true);
+            cli::LaterChildren::Runnable);
         api.addCommand(std::move(group));
         first = last;
     }

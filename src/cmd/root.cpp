@@ -1,8 +1,8 @@
 #include "cmd/root.hpp"
 
 #include "cli/complete_request.hpp"
-#include "cli/execute.hpp"
 #include "cli/help_command.hpp"
+#include "cli/run_command_line.hpp"
 #include "cmd/commands.hpp"
 
 namespace veltrane::cmd {
@@ -42,6 +42,6 @@ std::unique_ptr<cli::Command> newTreeFor(const cli::Args& args, app::Env& env) {
     return root;
 }
 
-void Execute(const cli::Args& args, app::Env& env) { cli::execute(*newTreeFor(args, env), args); }
+void Execute(const cli::Args& args, app::Env& env) { cli::runCommandLine(*newTreeFor(args, env), args); }
 
 }  // namespace veltrane::cmd

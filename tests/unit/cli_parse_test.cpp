@@ -222,7 +222,7 @@ TEST(CliParse, HelpOfAnUnknownTopic) {
     Outcome outcome = runTree(tree, {"help", "bogus", "a`b"});
     EXPECT_EQ(outcome.error, std::nullopt);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Unknown help topic [`bogus` \"a`b\"]\n" + usageString(*tree.root, false));
+    EXPECT_EQ(outcome.err, "Unknown help topic [`bogus` \"a`b\"]\n" + usageString(*tree.root, HelpFlagLine::Left));
     EXPECT_EQ(outcome.err.find("-h, --help"), std::string::npos);
 }
 

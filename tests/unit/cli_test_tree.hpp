@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/command.hpp"
-#include "cli/execute.hpp"
 #include "cli/help_command.hpp"
+#include "cli/run_command_line.hpp"
 #include "core/error.hpp"
 
 namespace veltrane::cli::testing {
@@ -93,7 +93,7 @@ struct TestTree {
                 leaf->run = record;
                 self.addCommand(std::move(leaf));
             },
-            true);
+            LaterChildren::Runnable);
         root->addCommand(std::move(later));
 
         addHelpToTree(*root);
@@ -111,7 +111,7 @@ inline Outcome runTree(TestTree& tree, const Args& args) {
     tree.root->setOutput(out, err);
     Outcome outcome;
     try {
-        execute(*tree.root, args);
+        runCommandLine(*tree.root, args);
     } catch (const Error& e) {
         outcome.error = e.message();
     }

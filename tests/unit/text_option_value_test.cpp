@@ -1,4 +1,4 @@
-#include "text/parse.hpp"
+#include "text/option_value.hpp"
 
 #include <gtest/gtest.h>
 

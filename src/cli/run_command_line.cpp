@@ -1,4 +1,4 @@
-#include "cli/execute.hpp"
+#include "cli/run_command_line.hpp"
 
 #include <ostream>
 
@@ -32,7 +32,7 @@ bool runCommand(Command& cmd, const Args& args) {
 
 }  // namespace
 
-void execute(Command& root, const Args& args) {
+void runCommandLine(Command& root, const Args& args) {
     FindResult found = find(root, args);
     Command& cmd = *found.command;
     if (found.error) {

@@ -8,6 +8,6 @@ namespace veltrane::cli {
 // Help requests print help on the root's output. A failure is reported on the root's error
 // stream ("Error: " and the message, then the usage of the failing command) and the Error is
 // thrown on to the caller. The tree has been through addHelpToTree.
-void execute(Command& root, const Args& args);
+void runCommandLine(Command& root, const Args& args);
 
 }  // namespace veltrane::cli
