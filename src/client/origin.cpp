@@ -5,11 +5,10 @@
 #include <new>
 
 #include "client/curl_library.hpp"
+#include "text/ascii.hpp"
 
 namespace veltrane::client {
 namespace {
-
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class ParsedURL {
 public:
@@ -37,9 +36,9 @@ private:
     CURLU* handle_;
 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), lowerASCII);
-    return text;
+std::string lower(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), text::lowerASCII);
+    return name;
 }
 
 }  // namespace
