@@ -23,9 +23,10 @@ bool tryAgain(const std::string& method, int status) {
     return status == 429 || status == 503 || (status >= 500 && repeatable(method));
 }
 
-}  // namespace
-
+// "veltrane/<version>", the User-Agent of every request unless a generic one names its own.
 std::string userAgent() { return std::string("veltrane/").append(version::Version); }
+
+}  // namespace
 
 Pipeline::Pipeline(std::string baseURL, std::string token, std::unique_ptr<Transport> transport)
     : baseURL_(std::move(baseURL)), token_(std::move(token)), transport_(std::move(transport)) {}

@@ -39,7 +39,4 @@ private:
     std::optional<Origin> baseOrigin_;
 };
 
-// "veltrane/<version>", the User-Agent of every request unless a generic one names its own.
-std::string userAgent();
-
 }  // namespace veltrane::client

@@ -1,7 +1,7 @@
 // Redirects as the built program follows them (the rules, case by case, are tested in-process
 // against crafted answers): nothing follows a redirect from https to http, and a password in the
 // base URL never shows in a message.
-#include <optional>
+#include <map>
 
 #include "service_test_fixture.hpp"
 #include "tls_server.hpp"
@@ -43,14 +43,6 @@ protected:
         env["SSL_CERT_FILE"] = tls.certificateFile();  // trusted by the program under test only
         writeFile(session.home() + "/photo.png", std::string(3000, 'p'));
     }
-
-    std::map<std::string, std::string> places() const {
-        return {{"A", server.baseURL()},
-                {"B", elsewhere.baseURL()},
-                {"S", tls.baseURL()},
-                {"L", "http://localhost:" + std::to_string(server.port())},
-                {"FILE", session.home() + "/photo.png"}};
-    }
 };
 
 // Each hop is judged on its own: https reached by a redirect does not fall back to http either.
@@ -81,8 +73,7 @@ TEST_F(Redirects, PasswordsOfTheBaseURLAreMaskedInMessages) {
         {"http://ada:s3cret@bad host", kList, "create request: parse \"http://ada:xxxxx@bad host/sites/\": "},
         {"http://ada@127.0.0.1:{P}", kList, "request failed: Get \"http://ada@127.0.0.1:{P}/sites/\": "},
     };
-    std::map<std::string, std::string> at = places();
-    at["P"] = port;
+    const std::map<std::string, std::string> at = {{"P", port}, {"FILE", session.home() + "/photo.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baseURL);
         writeConfig("dev", {{"dev", filled(c.baseURL, at)}});

@@ -2,7 +2,6 @@
 // store: which answers are tried again, when the token is read and sent, the headers every
 // request carries, the refusals before anything is sent, and how much of a failing answer a
 // message quotes.
-#include "client/pipeline.hpp"
 #include "cmd_on_fakes.hpp"
 #include "version/build_info.hpp"
 
@@ -105,7 +104,6 @@ TEST_F(CommandsOnFakes, EveryRequestNamesItsClient) {
         EXPECT_EQ(r.error, std::nullopt) << c.args[1];
         EXPECT_EQ(transport.requests().back().header("User-Agent"), c.userAgent) << c.args[1];
     }
-    EXPECT_EQ(own, client::userAgent());
 }
 
 TEST_F(CommandsOnFakes, HeaderValuesWithControlCharactersAreRefusedBeforeSending) {
