@@ -78,6 +78,14 @@ struct TlsRelay::State {
     std::mutex mutex;
     std::list<std::thread> connections;
 
+    // Also when the constructor fails half-way: whatever was made is let go.
+    ~State() {
+        for (int fd : {listener, wake[0], wake[1]}) {
+            if (fd >= 0) close(fd);
+        }
+        SSL_CTX_free(context);
+    }
+
     void serve(int fd) {
         SSL* tls = SSL_new(context);
         if (tls != nullptr && SSL_set_fd(tls, fd) == 1 && SSL_accept(tls) == 1) {
@@ -141,10 +149,6 @@ TlsRelay::~TlsRelay() {
     }
     s.acceptor.join();
     for (std::thread& connection : s.connections) connection.join();
-    close(s.listener);
-    close(s.wake[0]);
-    close(s.wake[1]);
-    SSL_CTX_free(s.context);
 }
 
 std::string TlsRelay::baseURL() const { return "https://127.0.0.1:" + std::to_string(state_->port); }
