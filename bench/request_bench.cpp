@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         std::string label;
         std::string program;
         std::vector<std::string> args;
-        std::vector<double> seconds;
+        std::vector<double> seconds{};
         double peakMiB = 0;
     };
     std::vector<Upload> uploads = {

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for a fixed time on a scratch copy of its seed corpus, fuzz/corpus/<target>.
+# Builds the libFuzzer targets of fuzz/ in the checked build, build-sanitize (clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer; scripts/build-sanitize.sh), and runs each for a
+# fixed time on a scratch copy of its seed corpus, fuzz/corpus/<target>.
 # Usage: scripts/fuzz.sh [seconds per target] (default 8, about a minute in all; a long run:
 # scripts/fuzz.sh 600). Exits non-zero on any finding (crash, leak, sanitizer report, timeout,
 # memory limit) and names the file that holds the input.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-8}
-build=$top/build-fuzz
+build=$top/build-sanitize
 run=$build/fuzz-run            # scratch corpora and the targets' temporary files, made anew each time
 findings=$build/fuzz-findings  # inputs that found something, kept until the next run
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_FUZZ=ON -DVELTRANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzzers
+"$top/scripts/build-sanitize.sh" fuzzers
 
 rm -rf "$run" "$findings"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}

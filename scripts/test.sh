@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, checks layout and layers, builds, and runs every
-# test through CTest, once in a release build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer (all but the packaging test, which the release build has run); then
-# runs the fuzz targets for about a minute.
+# Runs the whole test suite: installs what is missing, checks layout and layers, then
+# - a release build with g++ and every test through CTest;
+# - the checked build (clang, AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer's coverage
+#   hooks; scripts/build-sanitize.sh): clang-tidy over the sources, every test but packaging
+#   (the release build has run it) through CTest, and each fuzz target for 8 seconds.
+# Both builds make every warning an error.
 # Usage: scripts/test.sh [--quick]. With --quick: the release build and the unit tier only
 # (in-process tests on fakes), the loop to run while changing code.
 set -euo pipefail
@@ -24,7 +26,7 @@ if $quick; then
 fi
 ctest --test-dir "$top/build" -j2 --output-on-failure
 
-"$top/scripts/build.sh" "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVELTRANE_SANITIZE=ON
+"$top/scripts/build-sanitize.sh"
+"$top/scripts/tidy.sh" "$top/build-sanitize"
 ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure -LE packaging
-
 "$top/scripts/fuzz.sh"

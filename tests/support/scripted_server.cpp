@@ -240,7 +240,7 @@ private:
             const ssize_t n = send(fd_.get(), data.data(), data.size(), MSG_NOSIGNAL);
             if (n > 0) {
                 data.remove_prefix(static_cast<std::size_t>(n));
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            } else if (n < 0 && errno == EAGAIN) {
                 if (wait(POLLOUT, std::nullopt) != Ready::Socket) throw Hangup{};
             } else if (!(n < 0 && errno == EINTR)) {
                 throw Hangup{};

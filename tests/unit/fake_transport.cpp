@@ -11,7 +11,8 @@ namespace veltrane::testing {
 struct FakeTransport::State {
     struct Scripted {
         FakeAnswer answer;
-        std::source_location where;
+        const char* file;
+        int line;
     };
     std::deque<Scripted> script;
     std::vector<SentRequest> requests;
@@ -57,8 +58,8 @@ FakeTransport::FakeTransport() : state_(std::make_shared<State>()) {}
 
 FakeTransport::~FakeTransport() = default;
 
-void FakeTransport::answer(FakeAnswer answer, std::source_location where) {
-    state_->script.push_back({std::move(answer), where});
+void FakeTransport::answer(FakeAnswer answer, const char* file, int line) {
+    state_->script.push_back({std::move(answer), file, line});
 }
 
 std::unique_ptr<client::Transport> FakeTransport::open() {
@@ -74,7 +75,7 @@ int FakeTransport::opened() const { return state_->opened; }
 
 void FakeTransport::verify() {
     for (const State::Scripted& unused : state_->script) {
-        ADD_FAILURE_AT(unused.where.file_name(), static_cast<int>(unused.where.line()))
+        ADD_FAILURE_AT(unused.file, unused.line)
             << "scripted answer " << unused.answer.status << " was never used";
     }
     state_->script.clear();

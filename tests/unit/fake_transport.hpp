@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,9 @@ public:
     FakeTransport(const FakeTransport&) = delete;
     FakeTransport& operator=(const FakeTransport&) = delete;
 
-    // The answer to the next request not yet answered.
-    void answer(FakeAnswer answer, std::source_location where = std::source_location::current());
+    // The answer to the next request not yet answered. file and line are where the test scripted
+    // it (builtins: clang 14 with libstdc++ has no std::source_location).
+    void answer(FakeAnswer answer, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     // A transport that hands every exchange to this one; what Env::openTransport returns.
     std::unique_ptr<client::Transport> open();
 
