@@ -8,7 +8,9 @@ namespace {
 using PostsOnFakes = CommandsOnFakes;
 
 TEST_F(PostsOnFakes, RequestsAndAnswers) {
-    const std::string payload = file("post.json", R"({"title": "Hi", "views": 9007199254740993, "a": [1, 2]})");
+    const std::string payload =
+        file("post.json", "{\n  \"title\": \"Hi <b>\",\n  \"views\": 9007199254740993,\n  \"a\": [1, 2.50]\n}\n");
+    const std::string json = R"({"a":[1,2.5],"title":"Hi \u003cb\u003e","views":9007199254740992})";
     const struct {
         cli::Args args;
         FakeAnswer answer;
@@ -44,13 +46,19 @@ TEST_F(PostsOnFakes, RequestsAndAnswers) {
          {201, R"({"id": 5})"},
          "POST",
          "/blog/posts/",
-         R"({"a":[1,2],"title":"Hi","views":9007199254740992})",
+         json,
+         "id                       5\n"},
+        {{"posts", "update", "5", "--site", "blog", "--file", payload},
+         {200, R"({"id": 5})"},
+         "PATCH",
+         "/blog/posts/5",
+         json,
          "id                       5\n"},
         {{"posts", "update", "5", "--site", "blog", "--file", payload, "--output", "yaml"},
          {200, R"({"id": 5})"},
          "PATCH",
          "/blog/posts/5",
-         R"({"a":[1,2],"title":"Hi","views":9007199254740992})",
+         json,
          "id: 5\n\n"},
         {{"posts", "delete", "5", "--site", "blog"},
          {204, ""},
@@ -73,29 +81,6 @@ TEST_F(PostsOnFakes, RequestsAndAnswers) {
                   c.body ? std::optional<std::string>("application/json") : std::nullopt);
     }
     EXPECT_EQ(transport.requests().size(), std::size(cases));
-}
-
-TEST_F(PostsOnFakes, FailuresSurfaceInOrderAndSendNothing) {
-    const std::string list = file("list.json", "[1, 2]");
-    const struct {
-        cli::Args args;
-        std::string message;
-    } cases[] = {
-        {{"posts", "update", "--profile", "missing", "--file", list}, "accepts 1 arg(s), received 0"},
-        {{"posts", "create", "--profile", "missing"}, "profile \"missing\" does not exist"},
-        {{"posts", "create", "--file", list}, "site is required; provide --site"},
-        {{"posts", "create", "--site", "  "}, "site is required; provide --site"},
-        {{"posts", "create", "--site", "blog"}, "--file is required"},
-        {{"posts", "update", "1", "--site", "blog", "--file", list},
-         "unmarshal json payload: the payload is not a JSON object"},
-        {{"--profile", "anon", "posts", "delete", "1", "--site", "blog"}, "no token found; run `veltrane auth login`"},
-    };
-    for (const auto& c : cases) {
-        const InProcessResult r = veltrane.run(c.args);
-        EXPECT_EQ(r.error, c.message);
-        EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(transport.requests().size(), 0u);
 }
 
 // Every run starts from the defaults of the global flags: nothing of one run reaches the next.

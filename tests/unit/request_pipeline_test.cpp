@@ -28,6 +28,9 @@ TEST_F(CommandsOnFakes, OnlyAnswersThatSayTheRequestWasNotTakenAreTriedAgain) {
          {429, 503, 503},
          "api request failed with status 503: no"},
         {{"sites", "list"}, {404}, "api request failed with status 404: no"},
+        {{"sites", "list"}, {499}, "api request failed with status 499: no"},
+        {{"sites", "list"}, {400}, "api request failed with status 400: no"},
+        {{"sites", "list"}, {301}, "api request failed with status 301: no"},  // no Location: nothing to follow
         {{"media", "upload", "--site", "blog", "--path", photo}, {503}, "api request failed with status 503: no"},
         {{"api", "request", "--path", "/x"}, {503}, "api request failed with status 503: no"},
     };
