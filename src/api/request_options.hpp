@@ -19,6 +19,7 @@ struct requestOptions {
     std::string JSONBody;                  // inline JSON
     std::string JSONFile;                  // a file holding the JSON body
     bool RequireAuth = false;              // send the profile's token
+    bool operator==(const requestOptions&) const = default;
 };
 
 using KeyValues = std::map<std::string, std::string>;

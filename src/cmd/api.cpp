@@ -1,3 +1,5 @@
+#include "cmd/api.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -6,7 +8,6 @@
 #include "api/request_flags.hpp"
 #include "client/api_client.hpp"
 #include "cmd/api_generated.hpp"
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "cmd/execute_request.hpp"
 #include "cmd/helpers.hpp"
@@ -21,20 +22,6 @@ namespace veltrane::cmd {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct APIRequestOptions : CommandOptions {
-    api::requestOptions request;
-};
-
-struct APIEndpointsOptions : CommandOptions {
-    std::string filter;
-};
-
-void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
-    const app::Runtime runtime = buildRuntime(env, tokenNeed(options.request));
-    if (options.request.Path.empty()) throw Error("--path is required");
-    executeAPIRequest(env, runtime, options.request);
-}
 
 // The service's OpenAPI document, fetched without the token and within a fixed 30 seconds.
 nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
@@ -76,6 +63,14 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+}  // namespace
+
+void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
+    const app::Runtime runtime = buildRuntime(env, tokenNeed(options.request));
+    if (options.request.Path.empty()) throw Error("--path is required");
+    executeAPIRequest(env, runtime, options.request);
+}
+
 void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
     const app::Runtime runtime = buildRuntime(env, app::TokenNeed::Skip);
     const nlohmann::json document = fetchOpenAPIDocument(runtime);
@@ -113,9 +108,8 @@ void runAPIGroups(const CommandOptions&, app::Env& env) {
     env.out << out;
 }
 
-std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
-    auto [cmd, options] =
-        newCommand<APIRequestOptions>("request", "Execute an arbitrary API request", env, runAPIRequest);
+std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env, RunFunction<APIRequestOptions> run) {
+    auto [cmd, options] = newCommand<APIRequestOptions>("request", "Execute an arbitrary API request", env, run);
     cmd->longText = "Supports JSON, form-urlencoded, and multipart uploads so every endpoint can be called.";
     options.request.Method = "GET";
     options.request.RequireAuth = true;
@@ -123,18 +117,15 @@ std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env) {
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newAPIEndpointsCmd(app::Env& env) {
-    auto [cmd, options] =
-        newCommand<APIEndpointsOptions>("endpoints", "List endpoints from OpenAPI spec", env, runAPIEndpoints);
+std::unique_ptr<cli::Command> newAPIEndpointsCmd(app::Env& env, RunFunction<APIEndpointsOptions> run) {
+    auto [cmd, options] = newCommand<APIEndpointsOptions>("endpoints", "List endpoints from OpenAPI spec", env, run);
     cmd->flags().addString("filter", 0, &options.filter, "", "Filter by method/path substring");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newAPIGroupsCmd(app::Env& env) {
-    return newCommand<CommandOptions>("groups", "List generated API groups", env, runAPIGroups).command;
+std::unique_ptr<cli::Command> newAPIGroupsCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("groups", "List generated API groups", env, run).command;
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newAPICmd(app::Env& env) {
     auto cmd =

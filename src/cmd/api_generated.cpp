@@ -4,19 +4,10 @@
 #include <string>
 
 #include "api/request_flags.hpp"
-#include "cmd/command_shape.hpp"
 #include "cmd/execute_request.hpp"
 #include "cmd/helpers.hpp"
-#include "manifest/manifest.hpp"
 
 namespace veltrane::cmd {
-namespace {
-
-using manifest::BuiltInOperation;
-
-struct OperationOptions : CommandOptions {
-    api::requestOptions request;
-};
 
 // The path template is filled from --path-param only: --site fills nothing.
 void runOperation(const OperationOptions& options, app::Env& env) {
@@ -26,11 +17,11 @@ void runOperation(const OperationOptions& options, app::Env& env) {
     executeAPIRequest(env, runtime, request);
 }
 
-std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperation& row) {
+std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const manifest::BuiltInOperation& row,
+                                              RunFunction<OperationOptions> run) {
     std::string shortText(row.summary);
     if (shortText.empty()) shortText.append(row.method).append(" ").append(row.path);
-    auto [cmd, options] =
-        newCommand<OperationOptions>(std::string(row.command), std::move(shortText), env, runOperation);
+    auto [cmd, options] = newCommand<OperationOptions>(std::string(row.command), std::move(shortText), env, run);
     cmd->longText.append(row.method).append(" ").append(row.path).append(" (").append(row.operationID).append(")");
     options.request.Method = row.method;
     options.request.Path = row.path;
@@ -43,8 +34,6 @@ std::unique_ptr<cli::Command> newOperationCmd(app::Env& env, const BuiltInOperat
     });
     return std::move(cmd);
 }
-
-}  // namespace
 
 void addGeneratedGroupCommands(cli::Command& api, app::Env& env) {
     const std::size_t count = manifest::builtInOperationCount();

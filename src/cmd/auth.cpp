@@ -1,8 +1,9 @@
+#include "cmd/auth.hpp"
+
 #include <ostream>
 
 #include "client/api_client.hpp"
 #include "client/query.hpp"
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
@@ -17,11 +18,6 @@
 
 namespace veltrane::cmd {
 namespace {
-
-struct AuthLoginOptions : CommandOptions {
-    std::string username;
-    std::string password;
-};
 
 // The sign-in exchange: sent once, without a bearer token; the answer must be a JSON object
 // whatever its status.
@@ -49,6 +45,8 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
     }
     return answer;
 }
+
+}  // namespace
 
 void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     const app::Runtime runtime = buildRuntime(env);
@@ -80,22 +78,20 @@ void runAuthWhoami(const CommandOptions&, app::Env& env) {
     });
 }
 
-std::unique_ptr<cli::Command> newAuthLoginCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<AuthLoginOptions>("login", "Login and store access token", env, runAuthLogin);
+std::unique_ptr<cli::Command> newAuthLoginCmd(app::Env& env, RunFunction<AuthLoginOptions> run) {
+    auto [cmd, options] = newCommand<AuthLoginOptions>("login", "Login and store access token", env, run);
     cmd->flags().addString("username", 0, &options.username, "", "Username");
     cmd->flags().addString("password", 0, &options.password, "", "Password");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newAuthLogoutCmd(app::Env& env) {
-    return newCommand<CommandOptions>("logout", "Remove token from secure store", env, runAuthLogout).command;
+std::unique_ptr<cli::Command> newAuthLogoutCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("logout", "Remove token from secure store", env, run).command;
 }
 
-std::unique_ptr<cli::Command> newAuthWhoamiCmd(app::Env& env) {
-    return newCommand<CommandOptions>("whoami", "Show current authenticated user", env, runAuthWhoami).command;
+std::unique_ptr<cli::Command> newAuthWhoamiCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("whoami", "Show current authenticated user", env, run).command;
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newAuthCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("auth", "Authentication commands");

@@ -1,15 +1,24 @@
 #pragma once
 // The shape of every command: an options record, a constructor that binds the command's flags to
-// the record, and a run function run(options, env) that holds the logic. For example:
+// the record, and a run function run(options, env) that holds the logic. The family's header
+// declares all three; the constructor takes the run function, the real one by default, so that a
+// test can build the command with one that only keeps the record its flags made. For example:
 //
-//     struct PostsCreateOptions : CommandOptions {
+//     // posts.hpp
+//     struct PostsPayloadOptions : CommandOptions {
 //         std::string file;
+//         bool operator==(const PostsPayloadOptions&) const = default;
 //     };
 //
-//     void runPostsCreate(const PostsCreateOptions& options, app::Env& env) { ... }
+//     void runPostsCreate(const PostsPayloadOptions& options, app::Env& env);
+//     std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env,
+//                                                     RunFunction<PostsPayloadOptions> run = runPostsCreate);
 //
-//     std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env) {
-//         auto [cmd, options] = newCommand<PostsCreateOptions>("create", "Create a post ...", env, runPostsCreate);
+//     // posts.cpp
+//     void runPostsCreate(const PostsPayloadOptions& options, app::Env& env) { ... }
+//
+//     std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env, RunFunction<PostsPayloadOptions> run) {
+//         auto [cmd, options] = newCommand<PostsPayloadOptions>("create", "Create a post ...", env, run);
 //         cmd->flags().addString("file", 0, &options.file, "", "Path to JSON payload file");
 //         return std::move(cmd);
 //     }
@@ -25,8 +34,10 @@ namespace veltrane::cmd {
 
 // What every options record holds besides the values of its flags: the positional arguments,
 // once the command's argument rule has accepted them.
+// Records compare member by member, so that a test can check the whole record a command line makes.
 struct CommandOptions {
     cli::Args args;
+    bool operator==(const CommandOptions&) const = default;
 };
 
 template <class Options>

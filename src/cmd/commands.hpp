@@ -1,15 +1,20 @@
 #pragma once
 // Constructors of the commands below the root, attached by newRootCmd in this order. Each binds
-// its commands to env, which outlives the tree.
+// its commands to env, which outlives the tree. version and doctor are leaves themselves, with
+// their run functions here; the leaves of a group are in the group's header (posts.hpp, ...).
 #include <memory>
 
 #include "app/env.hpp"
 #include "cli/command.hpp"
+#include "cmd/command_shape.hpp"
 
 namespace veltrane::cmd {
 
-std::unique_ptr<cli::Command> newVersionCmd(app::Env& env);
-std::unique_ptr<cli::Command> newDoctorCmd(app::Env& env);
+void runVersion(const CommandOptions& options, app::Env& env);
+void runDoctor(const CommandOptions& options, app::Env& env);
+
+std::unique_ptr<cli::Command> newVersionCmd(app::Env& env, RunFunction<CommandOptions> run = runVersion);
+std::unique_ptr<cli::Command> newDoctorCmd(app::Env& env, RunFunction<CommandOptions> run = runDoctor);
 std::unique_ptr<cli::Command> newConfigCmd(app::Env& env);
 std::unique_ptr<cli::Command> newAuthCmd(app::Env& env);
 std::unique_ptr<cli::Command> newAPICmd(app::Env& env);

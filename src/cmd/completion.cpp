@@ -1,19 +1,11 @@
+#include "cmd/completion.hpp"
+
 #include <ostream>
-#include <string>
 
 #include "cli/completion_scripts.hpp"
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 
 namespace veltrane::cmd {
-namespace {
-
-using ScriptGenerator = std::string (*)(const cli::Command&);
-
-struct CompletionOptions : CommandOptions {
-    const cli::Command* root = nullptr;  // the tree the script describes, set when the command is built
-    ScriptGenerator generate = nullptr;
-};
 
 // Extra words are ignored. The script goes out in one piece; main reports a failed write.
 void runCompletion(const CompletionOptions& options, app::Env& env) {
@@ -22,15 +14,12 @@ void runCompletion(const CompletionOptions& options, app::Env& env) {
 }
 
 std::unique_ptr<cli::Command> newShellCmd(app::Env& env, const cli::Command& root, const std::string& shell,
-                                          ScriptGenerator generate) {
-    auto [cmd, options] =
-        newCommand<CompletionOptions>(shell, "Generate " + shell + " completion script", env, runCompletion);
+                                          ScriptGenerator generate, RunFunction<CompletionOptions> run) {
+    auto [cmd, options] = newCommand<CompletionOptions>(shell, "Generate " + shell + " completion script", env, run);
     options.root = &root;
     options.generate = generate;
     return std::move(cmd);
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newCompletionCmd(app::Env& env, const cli::Command& root) {
     auto completion = std::make_unique<cli::Command>("completion", "Generate shell completion scripts");

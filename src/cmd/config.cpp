@@ -1,22 +1,13 @@
+#include "cmd/config.hpp"
+
 #include <ostream>
 
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "config/config.hpp"
 #include "core/error.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::cmd {
-namespace {
-
-struct ConfigSetOptions : CommandOptions {
-    std::string profile;
-    std::string baseURL;
-};
-
-struct ConfigGetOptions : CommandOptions {
-    std::string profile;
-};
 
 void runConfigSet(const ConfigSetOptions& options, app::Env& env) {
     std::string name;
@@ -50,7 +41,6 @@ void runConfigList(const CommandOptions&, app::Env& env) {
     env.out << lines;
 }
 
-// The one argument is the profile to make current.
 void runConfigUse(const CommandOptions& options, app::Env& env) {
     const std::string& name = options.args[0];
     config::Update(env.configPath(), [&](config::Config& cfg) {
@@ -60,32 +50,30 @@ void runConfigUse(const CommandOptions& options, app::Env& env) {
     env.out << "Current profile set to " << text::quote(name) << "\n";
 }
 
-std::unique_ptr<cli::Command> newConfigSetCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<ConfigSetOptions>("set", "Set profile settings", env, runConfigSet);
+std::unique_ptr<cli::Command> newConfigSetCmd(app::Env& env, RunFunction<ConfigSetOptions> run) {
+    auto [cmd, options] = newCommand<ConfigSetOptions>("set", "Set profile settings", env, run);
     // This --profile takes the place of the global one for this command.
     cmd->flags().addString("profile", 0, &options.profile, "", "Profile name to update");
     cmd->flags().addString("base-url", 0, &options.baseURL, "", "API base URL");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newConfigGetCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<ConfigGetOptions>("get", "Get profile settings", env, runConfigGet);
+std::unique_ptr<cli::Command> newConfigGetCmd(app::Env& env, RunFunction<ConfigGetOptions> run) {
+    auto [cmd, options] = newCommand<ConfigGetOptions>("get", "Get profile settings", env, run);
     cmd->flags().addString("profile", 0, &options.profile, "", "Profile name");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newConfigListCmd(app::Env& env) {
-    return newCommand<CommandOptions>("list", "List all profiles", env, runConfigList).command;
+std::unique_ptr<cli::Command> newConfigListCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("list", "List all profiles", env, run).command;
 }
 
-std::unique_ptr<cli::Command> newConfigUseCmd(app::Env& env) {
+std::unique_ptr<cli::Command> newConfigUseCmd(app::Env& env, RunFunction<CommandOptions> run) {
     std::unique_ptr<cli::Command> cmd =
-        newCommand<CommandOptions>("use [profile]", "Set active profile", env, runConfigUse).command;
+        newCommand<CommandOptions>("use [profile]", "Set active profile", env, run).command;
     cmd->args = cli::exactArgs(1);
     return cmd;
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newConfigCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("config", "Manage CLI configuration profiles");

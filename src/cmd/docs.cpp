@@ -1,7 +1,8 @@
+#include "cmd/docs.hpp"
+
 #include <ctime>
 
 #include "cli/markdown_docs.hpp"
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "core/directories.hpp"
 
@@ -11,10 +12,7 @@ namespace {
 constexpr const char* kDefaultDocsDir = "docs/cli";
 constexpr const char* kGeneratorName = "veltrane docs generate";
 
-struct DocsGenerateOptions : CommandOptions {
-    std::string dir;
-    const cli::Command* root = nullptr;  // the tree to document, set when the command is built
-};
+}  // namespace
 
 // Works offline: no configuration, no token, no request.
 void runDocsGenerate(const DocsGenerateOptions& options, app::Env&) {
@@ -26,15 +24,14 @@ void runDocsGenerate(const DocsGenerateOptions& options, app::Env&) {
     cli::generateMarkdownTree(*options.root, dir, kGeneratorName, cli::footerDate(local));
 }
 
-std::unique_ptr<cli::Command> newDocsGenerateCmd(app::Env& env, const cli::Command& root) {
+std::unique_ptr<cli::Command> newDocsGenerateCmd(app::Env& env, const cli::Command& root,
+                                                 RunFunction<DocsGenerateOptions> run) {
     auto [cmd, options] =
-        newCommand<DocsGenerateOptions>("generate", "Generate markdown docs from command tree", env, runDocsGenerate);
+        newCommand<DocsGenerateOptions>("generate", "Generate markdown docs from command tree", env, run);
     options.root = &root;
     cmd->flags().addString("dir", 0, &options.dir, kDefaultDocsDir, "Output directory for markdown files");
     return std::move(cmd);
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newDocsCmd(app::Env& env, const cli::Command& root) {
     auto docs = std::make_unique<cli::Command>("docs", "Generate CLI documentation");

@@ -1,12 +1,10 @@
 #include <ostream>
 
-#include "cmd/command_shape.hpp"
 #include "cmd/commands.hpp"
 #include "config/config.hpp"
 #include "keyring/token_store.hpp"
 
 namespace veltrane::cmd {
-namespace {
 
 // Each line is out before the next step runs, so a failure shows how far the check got.
 void runDoctor(const CommandOptions&, app::Env& env) {
@@ -24,10 +22,8 @@ void runDoctor(const CommandOptions&, app::Env& env) {
     out << "has_token: " << (hasToken ? "yes" : "no") << "\n";
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> newDoctorCmd(app::Env& env) {
-    return newCommand<CommandOptions>("doctor", "Validate local CLI setup", env, runDoctor).command;
+std::unique_ptr<cli::Command> newDoctorCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("doctor", "Validate local CLI setup", env, run).command;
 }
 
 }  // namespace veltrane::cmd

@@ -1,28 +1,12 @@
-#include "cmd/command_shape.hpp"
+#include "cmd/media.hpp"
+
 #include "cmd/commands.hpp"
 #include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
-#include "cmd/site_commands.hpp"
 #include "core/error.hpp"
 #include "core/path.hpp"
 
 namespace veltrane::cmd {
-namespace {
-
-struct MediaListOptions : CommandOptions {
-    PageOptions paging;
-    std::string folderID;
-    bool includeSubfolders = false;
-    std::string fileType;
-};
-
-struct MediaUploadOptions : CommandOptions {
-    std::string path;
-    std::string name;
-    std::string title;
-    std::string description;
-    std::string altText;
-};
 
 void runMediaList(const MediaListOptions& options, app::Env& env) {
     SiteCall call(env);
@@ -50,8 +34,8 @@ void runMediaUpload(const MediaUploadOptions& options, app::Env& env) {
     });
 }
 
-std::unique_ptr<cli::Command> newMediaListCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<MediaListOptions>("list", "List media items", env, runMediaList);
+std::unique_ptr<cli::Command> newMediaListCmd(app::Env& env, RunFunction<MediaListOptions> run) {
+    auto [cmd, options] = newCommand<MediaListOptions>("list", "List media items", env, run);
     cli::FlagSet& flags = cmd->flags();
     bindPageFlags(flags, options.paging);
     flags.addString("folder-id", 0, &options.folderID, "", "Filter by folder ID");
@@ -60,12 +44,12 @@ std::unique_ptr<cli::Command> newMediaListCmd(app::Env& env) {
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newMediaGetCmd(app::Env& env) {
-    return newSiteItemCmd(env, "get [media-id]", "Get one media item", "media", ItemRequest::Get);
+std::unique_ptr<cli::Command> newMediaGetCmd(app::Env& env, RunFunction<SiteItemOptions> run) {
+    return newSiteItemCmd(env, "get [media-id]", "Get one media item", "media", ItemRequest::Get, run);
 }
 
-std::unique_ptr<cli::Command> newMediaUploadCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<MediaUploadOptions>("upload", "Upload one media file", env, runMediaUpload);
+std::unique_ptr<cli::Command> newMediaUploadCmd(app::Env& env, RunFunction<MediaUploadOptions> run) {
+    auto [cmd, options] = newCommand<MediaUploadOptions>("upload", "Upload one media file", env, run);
     cli::FlagSet& flags = cmd->flags();
     flags.addString("path", 0, &options.path, "", "Path to local file");
     flags.addString("name", 0, &options.name, "", "Media name (defaults to file name)");
@@ -75,11 +59,9 @@ std::unique_ptr<cli::Command> newMediaUploadCmd(app::Env& env) {
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newMediaDeleteCmd(app::Env& env) {
-    return newSiteItemCmd(env, "delete [media-id]", "Delete one media item", "media", ItemRequest::Delete);
+std::unique_ptr<cli::Command> newMediaDeleteCmd(app::Env& env, RunFunction<SiteItemOptions> run) {
+    return newSiteItemCmd(env, "delete [media-id]", "Delete one media item", "media", ItemRequest::Delete, run);
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newMediaCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("media", "Manage media items");

@@ -1,27 +1,20 @@
-#include "cmd/command_shape.hpp"
+#include "cmd/posts.hpp"
+
 #include "cmd/commands.hpp"
 #include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
-#include "cmd/site_commands.hpp"
 #include "core/error.hpp"
 
 namespace veltrane::cmd {
 namespace {
-
-struct PostsListOptions : CommandOptions {
-    PageOptions paging;
-};
-
-// create and update; update's one argument is the post's identifier.
-struct PostsPayloadOptions : CommandOptions {
-    std::string file;
-};
 
 // The payload of create and update, read before the deadline starts.
 nlohmann::json requiredPayload(const std::string& file) {
     if (file.empty()) throw Error("--file is required");
     return readJSONFile(file);
 }
+
+}  // namespace
 
 void runPostsList(const PostsListOptions& options, app::Env& env) {
     SiteCall call(env);
@@ -47,36 +40,33 @@ void runPostsUpdate(const PostsPayloadOptions& options, app::Env& env) {
     });
 }
 
-std::unique_ptr<cli::Command> newPostsListCmd(app::Env& env) {
-    auto [cmd, options] = newCommand<PostsListOptions>("list", "List posts for a site", env, runPostsList);
+std::unique_ptr<cli::Command> newPostsListCmd(app::Env& env, RunFunction<PostsListOptions> run) {
+    auto [cmd, options] = newCommand<PostsListOptions>("list", "List posts for a site", env, run);
     bindPageFlags(cmd->flags(), options.paging);
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newPostsGetCmd(app::Env& env) {
-    return newSiteItemCmd(env, "get [post-id]", "Get one post", "posts", ItemRequest::Get);
+std::unique_ptr<cli::Command> newPostsGetCmd(app::Env& env, RunFunction<SiteItemOptions> run) {
+    return newSiteItemCmd(env, "get [post-id]", "Get one post", "posts", ItemRequest::Get, run);
 }
 
-std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env) {
-    auto [cmd, options] =
-        newCommand<PostsPayloadOptions>("create", "Create a post using JSON payload", env, runPostsCreate);
+std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env, RunFunction<PostsPayloadOptions> run) {
+    auto [cmd, options] = newCommand<PostsPayloadOptions>("create", "Create a post using JSON payload", env, run);
     cmd->flags().addString("file", 0, &options.file, "", "Path to JSON payload file");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newPostsUpdateCmd(app::Env& env) {
+std::unique_ptr<cli::Command> newPostsUpdateCmd(app::Env& env, RunFunction<PostsPayloadOptions> run) {
     auto [cmd, options] =
-        newCommand<PostsPayloadOptions>("update [post-id]", "Update a post using JSON payload", env, runPostsUpdate);
+        newCommand<PostsPayloadOptions>("update [post-id]", "Update a post using JSON payload", env, run);
     cmd->args = cli::exactArgs(1);
     cmd->flags().addString("file", 0, &options.file, "", "Path to JSON payload file");
     return std::move(cmd);
 }
 
-std::unique_ptr<cli::Command> newPostsDeleteCmd(app::Env& env) {
-    return newSiteItemCmd(env, "delete [post-id]", "Delete a post", "posts", ItemRequest::Delete);
+std::unique_ptr<cli::Command> newPostsDeleteCmd(app::Env& env, RunFunction<SiteItemOptions> run) {
+    return newSiteItemCmd(env, "delete [post-id]", "Delete a post", "posts", ItemRequest::Delete, run);
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newPostsCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("posts", "Manage posts");

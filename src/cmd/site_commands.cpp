@@ -4,12 +4,6 @@
 #include "cmd/service_call.hpp"
 
 namespace veltrane::cmd {
-namespace {
-
-struct SiteItemOptions : CommandOptions {
-    std::string collection;
-    ItemRequest request = ItemRequest::Get;
-};
 
 void runSiteItem(const SiteItemOptions& options, app::Env& env) {
     SiteCall call(env);
@@ -19,8 +13,6 @@ void runSiteItem(const SiteItemOptions& options, app::Env& env) {
                                                    : client.Delete(deadline, path, true);
     });
 }
-
-}  // namespace
 
 void bindPageFlags(cli::FlagSet& flags, PageOptions& options) {
     flags.addInt("page", 0, &options.page, 1, "Page number");
@@ -37,8 +29,9 @@ client::Query pageQuery(const PageOptions& options) {
 }
 
 std::unique_ptr<cli::Command> newSiteItemCmd(app::Env& env, std::string use, std::string shortText,
-                                             std::string collection, ItemRequest request) {
-    auto [cmd, options] = newCommand<SiteItemOptions>(std::move(use), std::move(shortText), env, runSiteItem);
+                                             std::string collection, ItemRequest request,
+                                             RunFunction<SiteItemOptions> run) {
+    auto [cmd, options] = newCommand<SiteItemOptions>(std::move(use), std::move(shortText), env, run);
     cmd->args = cli::exactArgs(1);
     options.collection = std::move(collection);
     options.request = request;

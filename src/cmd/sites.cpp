@@ -1,4 +1,5 @@
-#include "cmd/command_shape.hpp"
+#include "cmd/sites.hpp"
+
 #include "cmd/commands.hpp"
 #include "cmd/service_call.hpp"
 
@@ -13,23 +14,22 @@ void getAndPrint(app::Env& env, const std::string& path) {
     });
 }
 
+}  // namespace
+
 void runSitesList(const CommandOptions&, app::Env& env) { getAndPrint(env, "/sites/"); }
 
-// The one argument is the site's identifier, typed as it goes into the path.
 void runSitesGet(const CommandOptions& options, app::Env& env) { getAndPrint(env, "/sites/" + options.args[0]); }
 
-std::unique_ptr<cli::Command> newSitesListCmd(app::Env& env) {
-    return newCommand<CommandOptions>("list", "List sites", env, runSitesList).command;
+std::unique_ptr<cli::Command> newSitesListCmd(app::Env& env, RunFunction<CommandOptions> run) {
+    return newCommand<CommandOptions>("list", "List sites", env, run).command;
 }
 
-std::unique_ptr<cli::Command> newSitesGetCmd(app::Env& env) {
+std::unique_ptr<cli::Command> newSitesGetCmd(app::Env& env, RunFunction<CommandOptions> run) {
     std::unique_ptr<cli::Command> cmd =
-        newCommand<CommandOptions>("get [site-identifier]", "Get one site by identifier", env, runSitesGet).command;
+        newCommand<CommandOptions>("get [site-identifier]", "Get one site by identifier", env, run).command;
     cmd->args = cli::exactArgs(1);
     return cmd;
 }
-
-}  // namespace
 
 std::unique_ptr<cli::Command> newSitesCmd(app::Env& env) {
     auto cmd = std::make_unique<cli::Command>("sites", "Manage sites");
