@@ -89,9 +89,9 @@ struct TestTree {
         later->addCommandsLater(
             [this, record](Command& self) {
                 ++laterBuilds;
-                auto leaf = std::make_unique<Command>("leaf", "A late leaf");
-                leaf->run = record;
-                self.addCommand(std::move(leaf));
+                auto lateLeaf = std::make_unique<Command>("leaf", "A late leaf");
+                lateLeaf->run = record;
+                self.addCommand(std::move(lateLeaf));
             },
             LaterChildren::Runnable);
         root->addCommand(std::move(later));

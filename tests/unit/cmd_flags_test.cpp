@@ -25,7 +25,7 @@
 
 // Field by field in failure messages, instead of bytes.
 namespace veltrane::api {
-void PrintTo(const requestOptions& o, std::ostream* os) {
+static void PrintTo(const requestOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.Method, o.Path, o.PathParams, o.QueryPairs, o.HeaderPairs,
                                                     o.FormPairs, o.FieldPairs, o.FilePairs, o.JSONBody, o.JSONFile,
                                                     o.RequireAuth));
@@ -33,48 +33,48 @@ void PrintTo(const requestOptions& o, std::ostream* os) {
 }  // namespace veltrane::api
 
 namespace veltrane::cmd {
-void PrintTo(const CommandOptions& o, std::ostream* os) { *os << ::testing::PrintToString(o.args); }
-void PrintTo(const PageOptions& o, std::ostream* os) {
+static void PrintTo(const CommandOptions& o, std::ostream* os) { *os << ::testing::PrintToString(o.args); }
+static void PrintTo(const PageOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.page, o.size, o.search));
 }
-void PrintTo(ItemRequest r, std::ostream* os) { *os << (r == ItemRequest::Get ? "Get" : "Delete"); }
-void PrintTo(const SiteItemOptions& o, std::ostream* os) {
+static void PrintTo(ItemRequest r, std::ostream* os) { *os << (r == ItemRequest::Get ? "Get" : "Delete"); }
+static void PrintTo(const SiteItemOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.collection, o.request));
 }
-void PrintTo(const PostsListOptions& o, std::ostream* os) {
+static void PrintTo(const PostsListOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.paging));
 }
-void PrintTo(const PostsPayloadOptions& o, std::ostream* os) {
+static void PrintTo(const PostsPayloadOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.file));
 }
-void PrintTo(const MediaListOptions& o, std::ostream* os) {
+static void PrintTo(const MediaListOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.paging, o.folderID, o.includeSubfolders, o.fileType));
 }
-void PrintTo(const MediaUploadOptions& o, std::ostream* os) {
+static void PrintTo(const MediaUploadOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.path, o.name, o.title, o.description, o.altText));
 }
-void PrintTo(const AuthLoginOptions& o, std::ostream* os) {
+static void PrintTo(const AuthLoginOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.username, o.password));
 }
-void PrintTo(const ConfigSetOptions& o, std::ostream* os) {
+static void PrintTo(const ConfigSetOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.profile, o.baseURL));
 }
-void PrintTo(const ConfigGetOptions& o, std::ostream* os) {
+static void PrintTo(const ConfigGetOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.profile));
 }
-void PrintTo(const APIRequestOptions& o, std::ostream* os) {
+static void PrintTo(const APIRequestOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.request));
 }
-void PrintTo(const APIEndpointsOptions& o, std::ostream* os) {
+static void PrintTo(const APIEndpointsOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.filter));
 }
-void PrintTo(const OperationOptions& o, std::ostream* os) {
+static void PrintTo(const OperationOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.request));
 }
-void PrintTo(const CompletionOptions& o, std::ostream* os) {
+static void PrintTo(const CompletionOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.root, o.generate));
 }
-void PrintTo(const DocsGenerateOptions& o, std::ostream* os) {
+static void PrintTo(const DocsGenerateOptions& o, std::ostream* os) {
     *os << ::testing::PrintToString(std::make_tuple(o.args, o.dir, o.root));
 }
 }  // namespace veltrane::cmd

@@ -75,8 +75,7 @@ int FakeTransport::opened() const { return state_->opened; }
 
 void FakeTransport::verify() {
     for (const State::Scripted& unused : state_->script) {
-        ADD_FAILURE_AT(unused.file, unused.line)
-            << "scripted answer " << unused.answer.status << " was never used";
+        ADD_FAILURE_AT(unused.file, unused.line) << "scripted answer " << unused.answer.status << " was never used";
     }
     state_->script.clear();
 }
