@@ -328,6 +328,7 @@ void appendCommandFunction(std::string& out, const Command& cmd) {
     }
     appendArray(out, "commands", commands);
     std::vector<std::string> aliasNames;
+    aliasNames.reserve(aliases.size());
     for (const auto& [alias, name] : aliases) aliasNames.push_back(alias);
     appendArray(out, "command_aliases", aliasNames);
     if (!aliases.empty()) {

@@ -41,7 +41,7 @@ std::string formatArray(const StringArray& items) {
 
 }  // namespace
 
-std::string_view Flag::typeName() const noexcept {
+std::string_view Flag::typeName() const {
     struct Visitor {
         std::string_view operator()(std::string*) const { return "string"; }
         std::string_view operator()(bool*) const { return "bool"; }
@@ -52,7 +52,7 @@ std::string_view Flag::typeName() const noexcept {
     return std::visit(Visitor{}, target);
 }
 
-bool Flag::defaultIsZero() const noexcept {
+bool Flag::defaultIsZero() const {
     struct Visitor {
         const std::string& text;
         bool operator()(std::string*) const { return text.empty(); }

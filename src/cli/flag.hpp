@@ -23,10 +23,10 @@ struct Flag {
     bool hidden = false;
 
     // "string", "bool", "int", "duration" or "stringArray".
-    std::string_view typeName() const noexcept;
+    std::string_view typeName() const;
     bool isBool() const noexcept { return std::holds_alternative<bool*>(target); }
     // Help leaves out a default equal to the type's zero value.
-    bool defaultIsZero() const noexcept;
+    bool defaultIsZero() const;
 
     // Parses value into the target. The first value of a repeatable flag replaces its default,
     // later ones append. Throws Error with the value parser's message.

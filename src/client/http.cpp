@@ -107,7 +107,11 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
 
     HeaderList headers;
     // "Name;" is how curl sends a header with an empty value ("Name:" would remove it).
-    for (const auto& [name, value] : request.headers) headers.add(value.empty() ? name + ";" : name + ": " + value);
+    for (const auto& [name, value] : request.headers) {
+        std::string line = name;
+        line.append(value.empty() ? ";" : ": ").append(value);
+        headers.add(line);
+    }
     // Headers curl would add of its own: Accept */*, a form Content-Type for any body, and Expect,
     // with which it would wait for the server's go-ahead before larger bodies.
     if (!hasHeader(request.headers, "Accept")) headers.add("Accept:");

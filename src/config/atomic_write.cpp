@@ -28,7 +28,7 @@ std::string resolveLinks(std::string path) {
             throw pathError("open", path, errno);
         }
         const std::string link(target, static_cast<std::size_t>(n));
-        path = link[0] == '/' ? link : parentDirectory(path) + "/" + link;
+        path = link[0] == '/' ? link : parentDirectory(path).append("/").append(link);
     }
     throw pathError("open", path, ELOOP);
 }

@@ -87,7 +87,7 @@ private:
     static std::string kindName(const YAML::Node& node) {
         if (node.IsMap()) return "!!map";
         if (node.IsSequence()) return "!!seq";
-        std::string tag = node.Tag();
+        const std::string& tag = node.Tag();
         const std::string_view core = "tag:yaml.org,2002:";
         if (tag.rfind(core, 0) == 0) return "!!" + tag.substr(core.size());
         return "!!str";

@@ -66,6 +66,7 @@ std::vector<Message> sendCalls(sd_bus* bus, std::span<Message> calls, std::strin
         },
         what, whileWaiting);
     std::vector<Message> replies;
+    replies.reserve(pending.size());
     for (PendingReply& p : pending) replies.push_back(std::move(p.reply));
     return replies;
 }

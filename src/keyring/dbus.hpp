@@ -46,7 +46,7 @@ public:
     sd_bus_error* get() noexcept { return &error_; }
 
 private:
-    sd_bus_error error_ = SD_BUS_ERROR_NULL;
+    sd_bus_error error_{};  // empty, as SD_BUS_ERROR_NULL (a C compound literal) makes it
 };
 
 // Owns a match or other slot.

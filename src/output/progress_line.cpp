@@ -46,7 +46,8 @@ void ProgressLine::sent(std::uint64_t bytes, std::uint64_t total) noexcept {
         std::string text = "Uploading " + binarySize(bytes) + " of " + binarySize(total) + " (" +
                            std::to_string(bytes * 100 / total) + "%)";
         const double seconds = std::chrono::duration<double>(now - start_).count();
-        if (bytes > 0 && seconds > 0) text += ", " + binarySize(static_cast<std::uint64_t>(bytes / seconds)) + "/s";
+        if (bytes > 0 && seconds > 0)
+            text += ", " + binarySize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s";
         draw(text);
     } catch (...) {
         // the line is a courtesy: the upload goes on without it

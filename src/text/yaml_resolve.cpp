@@ -84,7 +84,7 @@ bool isGoInteger(std::string_view s, int base) {
     if (base == 0) {
         base = 10;
         if (s[0] == '0') {
-            const char p = s.size() >= 3 ? lowerAscii(s[1]) : 0;
+            const char p = s.size() >= 3 ? lowerAscii(s[1]) : '\0';
             base = p == 'x' ? 16 : p == 'b' ? 2 : 8;
             s.remove_prefix(p == 'x' || p == 'b' || p == 'o' ? 2 : 1);
         }
