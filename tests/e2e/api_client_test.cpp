@@ -13,7 +13,7 @@ TEST_F(ServiceCommands, WhatReachesTheServer) {
     writeConfig("dev", {{"dev", server.baseURL() + "//"}});
     const std::string payload = session.home() + "/post.json";
     writeFile(payload, "{\n  \"title\": \"Hi <b>\",\n  \"views\": 9007199254740993,\n  \"a\": [1, 2.50]\n}\n");
-    const std::string json = R"({"a":[1,2.5],"title":"Hi \u003cb\u003e","views":9007199254740992})";
+    const std::string jsonBody = R"({"a":[1,2.5],"title":"Hi \u003cb\u003e","views":9007199254740992})";
     const struct {
         std::vector<std::string> args;
         std::string method, target, body;
@@ -25,8 +25,8 @@ TEST_F(ServiceCommands, WhatReachesTheServer) {
          ""},
         {{"sites", "get", "\u00e9t\u00e9"}, "GET", "/sites/%C3%A9t%C3%A9", ""},
         {{"sites", "get", "x#fragment"}, "GET", "/sites/x", ""},
-        {{"posts", "create", "--site", "blog", "--file", payload}, "POST", "/blog/posts/", json},
-        {{"posts", "update", "5", "--site", "blog", "--file", payload}, "PATCH", "/blog/posts/5", json},
+        {{"posts", "create", "--site", "blog", "--file", payload}, "POST", "/blog/posts/", jsonBody},
+        {{"posts", "update", "5", "--site", "blog", "--file", payload}, "PATCH", "/blog/posts/5", jsonBody},
     };
     server.fallback(Answer{200, "{}"});
     for (const auto& c : cases) {

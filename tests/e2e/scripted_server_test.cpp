@@ -172,8 +172,8 @@ TEST(ScriptedServer, RecordsJsonChunkedAndMultipartBodies) {
     const std::string url = server.baseURL();
     TempDir dir;
 
-    const std::string json = R"({"title":"Hello","tags":["a","b"]})";
-    EXPECT_EQ(curl({"--json", json, url + "/posts"}).exitCode, 0);
+    const std::string jsonBody = R"({"title":"Hello","tags":["a","b"]})";
+    EXPECT_EQ(curl({"--json", jsonBody, url + "/posts"}).exitCode, 0);
 
     // Large enough for curl to send it in several chunks.
     std::string upload;
@@ -193,9 +193,9 @@ TEST(ScriptedServer, RecordsJsonChunkedAndMultipartBodies) {
     ASSERT_EQ(requests.size(), 3u);
 
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].body, json);
+    EXPECT_EQ(requests[0].body, jsonBody);
     EXPECT_EQ(requests[0].header("Content-Type"), std::optional<std::string>("application/json"));
-    EXPECT_EQ(requests[0].header("Content-Length"), std::optional<std::string>(std::to_string(json.size())));
+    EXPECT_EQ(requests[0].header("Content-Length"), std::optional<std::string>(std::to_string(jsonBody.size())));
 
     EXPECT_EQ(requests[1].header("Transfer-Encoding"), std::optional<std::string>("chunked"));
     EXPECT_FALSE(requests[1].header("Content-Length").has_value());

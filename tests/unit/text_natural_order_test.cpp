@@ -9,13 +9,13 @@
 namespace veltrane::text {
 namespace {
 
-struct Case {
+struct OrderCase {
     std::string a, b;
     bool aFirst, bFirst;  // naturalLess(a, b) and naturalLess(b, a)
 };
 
 TEST(NaturalOrder, ComparesRunsOfDigitsByValue) {
-    const Case cases[] = {
+    const OrderCase cases[] = {
         {"env2", "env10", true, false},
         {"x9", "x10", true, false},
         {"v1.9", "v1.10", true, false},
@@ -38,7 +38,7 @@ TEST(NaturalOrder, ComparesRunsOfDigitsByValue) {
         {"\xff", "\xef\xbf\xbd", false, false},  // an invalid byte is U+FFFD
         {"\xff", "\xff\xfe", true, false},
     };
-    for (const Case& c : cases) {
+    for (const OrderCase& c : cases) {
         EXPECT_EQ(naturalLess(c.a, c.b), c.aFirst) << c.a << " < " << c.b;
         EXPECT_EQ(naturalLess(c.b, c.a), c.bFirst) << c.b << " < " << c.a;
     }

@@ -5,13 +5,13 @@
 namespace veltrane::text {
 namespace {
 
-struct Case {
+struct QuoteCase {
     std::string input;
     std::string expected;
 };
 
 TEST(Quote, MatchesGoQuoting) {
-    const Case cases[] = {
+    const QuoteCase cases[] = {
         {"", R"("")"},
         {"abc", R"("abc")"},
         {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
@@ -31,7 +31,7 @@ TEST(Quote, MatchesGoQuoting) {
         {"\U0001FAE8", "\"\U0001FAE8\""},  // assigned in Unicode 15
         {"\ufffd", "\"\ufffd\""},          // a real replacement character is printable
     };
-    for (const Case& c : cases) EXPECT_EQ(quote(c.input), c.expected) << c.expected;
+    for (const QuoteCase& c : cases) EXPECT_EQ(quote(c.input), c.expected) << c.expected;
 }
 
 TEST(Quote, RunesUseSingleQuotes) {
@@ -45,12 +45,12 @@ TEST(Quote, RunesUseSingleQuotes) {
 }
 
 TEST(Quote, BackquotedWhenThatReadsBack) {
-    const Case cases[] = {
+    const QuoteCase cases[] = {
         {"bogus", "`bogus`"},      {"a b\tc", "`a b\tc`"}, {"\u00e9", "`\u00e9`"}, {"", "``"},
         {"a`b", "\"a`b\""},        {"a\nb", R"("a\nb")"},  {"\x7f", R"("\x7f")"},  {"\xff", R"("\xff")"},
         {"\ufeff", R"("\ufeff")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(quoteBackquoted(c.input), c.expected) << c.expected;
+    for (const QuoteCase& c : cases) EXPECT_EQ(quoteBackquoted(c.input), c.expected) << c.expected;
     EXPECT_EQ(quoteBackquotedList({}), "[]");
     EXPECT_EQ(quoteBackquotedList({"a", "b c", "d`"}), "[`a` `b c` \"d`\"]");
 }

@@ -6,10 +6,10 @@ namespace veltrane::text {
 namespace {
 
 TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpaceOnly) {
-    struct Case {
+    struct TrimCase {
         std::string input, both, right;
     };
-    const Case cases[] = {
+    const TrimCase cases[] = {
         {"", "", ""},
         {"   ", "", ""},
         {"  a b  ", "a b", "  a b"},
@@ -21,7 +21,7 @@ TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpaceOnly) {
         {" x\xff ", "x\xff", " x\xff"},         // invalid bytes are kept
         {"\xe3\x80 ", "\xe3\x80", "\xe3\x80"},  // a cut U+3000 is not space
     };
-    for (const Case& c : cases) {
+    for (const TrimCase& c : cases) {
         EXPECT_EQ(trimSpace(c.input), c.both) << c.input;
         EXPECT_EQ(trimRightSpace(c.input), c.right) << c.input;
     }

@@ -15,15 +15,15 @@ namespace {
 
 using nlohmann::json;
 
-struct Case {
+struct YamlCase {
     json value;
     std::string expected;
 };
 
-void expectYAML(const Case& c) { EXPECT_EQ(toYAML(c.value), c.expected) << c.value.dump(); }
+void expectYAML(const YamlCase& c) { EXPECT_EQ(toYAML(c.value), c.expected) << c.value.dump(); }
 
 TEST(YAMLWriter, NestsBlocksByFourColumns) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {R"({"a":[1,{"b":2,"c":[3]}],"d":{"e":"x"},"f":[],"g":{}})"_json,
          "a:\n    - 1\n    - b: 2\n      c:\n        - 3\nd:\n    e: x\nf: []\ng: {}\n"},
         {R"([[1,2],[3]])"_json, "- - 1\n  - 2\n- - 3\n"},
@@ -38,7 +38,7 @@ TEST(YAMLWriter, NestsBlocksByFourColumns) {
         {nullptr, "null\n"},
         {R"({"t":true,"f":false,"z":null})"_json, "f: false\nt: true\nz: null\n"},
     };
-    for (const Case& c : cases) expectYAML(c);
+    for (const YamlCase& c : cases) expectYAML(c);
 }
 
 TEST(YAMLWriter, SortsKeysNaturally) {
@@ -64,7 +64,7 @@ TEST(YAMLWriter, WritesNumbersAsShortestDoubles) {
 }
 
 TEST(YAMLWriter, QuotesTextsThatWouldReadAsOtherTypes) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {"", "\"\"\n"},
         {"true", "\"true\"\n"},
         {"False", "\"False\"\n"},
@@ -112,11 +112,11 @@ TEST(YAMLWriter, QuotesTextsThatWouldReadAsOtherTypes) {
         {"Nope", "Nope\n"},
         {"env10", "env10\n"},
     };
-    for (const Case& c : cases) expectYAML(c);
+    for (const YamlCase& c : cases) expectYAML(c);
 }
 
 TEST(YAMLWriter, QuotesTextsThePlainStyleCannotCarry) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {"http://localhost:8000", "http://localhost:8000\n"},
         {"it's", "it's\n"},
         {"a#b", "a#b\n"},
@@ -162,7 +162,7 @@ TEST(YAMLWriter, QuotesTextsThePlainStyleCannotCarry) {
         {"a\xc3", "!!binary YcM=\n"},
         {"\xff\xfe\xfd", "!!binary //79\n"},
     };
-    for (const Case& c : cases) expectYAML(c);
+    for (const YamlCase& c : cases) expectYAML(c);
 }
 
 TEST(YAMLWriter, NeverWrapsLongTexts) {
@@ -174,7 +174,7 @@ TEST(YAMLWriter, NeverWrapsLongTexts) {
 }
 
 TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {"a\nb", "|-\n    a\n    b\n"},
         {"a\nb\n", "|\n    a\n    b\n"},
         {"a\nb\n\n", "|+\n    a\n    b\n\n"},
@@ -194,11 +194,11 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
         {"a\r\nb", "\"a\\r\\nb\"\n"},
         {"\n", "\"\\n\"\n"},
     };
-    for (const Case& c : cases) expectYAML(c);
+    for (const YamlCase& c : cases) expectYAML(c);
 }
 
 TEST(YAMLWriter, KeysAreSimpleKeys) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {{{"a b", 1}}, "a b: 1\n"},
         {{{"", 1}}, "\"\": 1\n"},
         {{{"true", 1}}, "\"true\": 1\n"},
@@ -210,7 +210,7 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
         {{{"\xff", 1}}, "!!binary /w==: 1\n"},
         {{{std::string(200, 'k'), 1}}, std::string(200, 'k') + ": 1\n"},
     };
-    for (const Case& c : cases) expectYAML(c);
+    for (const YamlCase& c : cases) expectYAML(c);
 }
 
 TEST(YAMLWriter, RejectsBinaryValues) { EXPECT_THROW(toYAML(json::binary({1, 2})), Error); }
@@ -404,7 +404,7 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
 // A block whose first line starts with a blank, whose text starts with a line break, or that
 // has a line starting with a tab states its indentation, counted from the key or dash.
 TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
-    const Case cases[] = {
+    const YamlCase cases[] = {
         {" 1\n", "|4\n     1\n"},
         {"\t\n", "|4\n    \t\n"},
         {"a\n\tb", "|4-\n    a\n    \tb\n"},
@@ -421,7 +421,7 @@ TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
         {R"(["\na"])"_json, "- \"\\na\"\n"},
         {R"({"x":["\n a\n"]})"_json, "x:\n    - \"\\n a\\n\"\n"},
     };
-    for (const Case& c : cases) {
+    for (const YamlCase& c : cases) {
         expectYAML(c);
         EXPECT_EQ(fromYAML(YAML::Load(c.expected)), c.value) << c.expected;
     }
