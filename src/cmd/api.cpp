@@ -1,6 +1,7 @@
 #include "cmd/api.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "text/json_parse.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
+#include "text/visible_controls.hpp"
 
 namespace veltrane::cmd {
 namespace {
@@ -48,6 +50,10 @@ nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
     }
     return document;
 }
+
+// The members of an OpenAPI path item that are operations.
+constexpr std::array<std::string_view, 8> kOperationMembers = {"get",     "put",  "post",  "delete",
+                                                               "options", "head", "patch", "trace"};
 
 std::string upperASCII(std::string text) {
     for (char& c : text) {
@@ -82,8 +88,11 @@ void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
     std::vector<std::string> lines;
     for (const auto& [path, item] : paths->items()) {
         if (!item.is_object()) continue;
-        for (const auto& [name, operation] : item.items()) {
-            std::string line = padded(upperASCII(name), 6) + " " + path;
+        // Only the operations: a path item also holds parameters, a summary, servers, extensions.
+        for (const std::string_view method : kOperationMembers) {
+            if (!item.contains(method)) continue;
+            std::string line = padded(upperASCII(std::string(method)), 6);
+            line.append(" ").append(path);
             if (filter.empty() || text::toLower(line).find(filter) != std::string::npos)
                 lines.push_back(std::move(line));
         }
@@ -92,7 +101,8 @@ void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
     std::string out;
     for (const std::string& line : lines) out.append(line).append("\n");
     out.append("\nTotal endpoints: ").append(std::to_string(lines.size())).append("\n");
-    env.out << out;
+    // Paths are the service's text: on a terminal their control characters show, not act.
+    text::writeShown(env.out, out, env.outIsTerminal);
 }
 
 void runAPIGroups(const CommandOptions&, app::Env& env) {

@@ -63,6 +63,10 @@ TEST_F(TerminalOutput, AnswersAreShownWithVisibleControls) {
          "[\n  {\n    \"id\": 1,\n    \"note\": \"caf\u00e9 \\u0085^?\",\n"
          "    \"title\": \"\\u001b]0;pwned\\u0007Hi\\rthere\"\n  }\n]\n"},
         {{"api", "request", "--method", "GET", "--path", "/raw"}, raw, raw + "\n", "plain ^[[2Jtext^M\n"},
+        {{"api", "endpoints"},
+         R"({"paths": {"/p\u001b[2J\r": {"get": {}}}})",
+         "GET    /p\x1b[2J\r\n\nTotal endpoints: 1\n",
+         "GET    /p^[[2J^M\n\nTotal endpoints: 1\n"},
     };
     for (const auto& c : cases) {
         server.fallback(Answer{200, c.body});

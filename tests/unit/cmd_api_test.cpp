@@ -266,18 +266,24 @@ TEST_F(APIOnFakes, GroupsWithoutAnOperationShowTheirHelp) {
         << r.out;
 }
 
-TEST_F(APIOnFakes, EndpointsListEveryMemberOfEachPath) {
+TEST_F(APIOnFakes, EndpointsListTheOperationsOfEachPath) {
+    // Beside its operations a path item holds parameters, a summary, servers and extensions; a
+    // member is an operation only under one of the eight lower-case method names.
     const std::string document =
-        R"({"paths": {"/b": {"get": {}, "post": {}}, "/a": {"delete": {}, "parameters": []}, "/x": 5}, "info": {}})";
+        R"({"paths": {"/b": {"get": {}, "post": {}, "summary": "B", "x-internal": true, "GET": {}},)"
+        R"( "/a": {"delete": {}, "parameters": [], "servers": []}, "/x": 5, "/none": {"description": "d"},)"
+        R"( "/all": {"trace": {}, "patch": {}, "head": {}, "options": {}, "put": {}}}, "info": {}})";
     const struct {
         cli::Args args;
         std::string out;
     } cases[] = {
-        {{"api", "endpoints"}, "DELETE /a\nGET    /b\nPARAMETERS /a\nPOST   /b\n\nTotal endpoints: 4\n"},
+        {{"api", "endpoints"},
+         "DELETE /a\nGET    /b\nHEAD   /all\nOPTIONS /all\nPATCH  /all\nPOST   /b\nPUT    /all\nTRACE  /all\n"
+         "\nTotal endpoints: 8\n"},
         {{"api", "endpoints", "--filter", "post"}, "POST   /b\n\nTotal endpoints: 1\n"},
         {{"api", "endpoints", "--filter", "/A", "--timeout", "1ms"},
-         "DELETE /a\nPARAMETERS /a\n\nTotal endpoints: 2\n"},
-        {{"api", "endpoints", "--filter", "nothing"}, "\nTotal endpoints: 0\n"},
+         "DELETE /a\nHEAD   /all\nOPTIONS /all\nPATCH  /all\nPUT    /all\nTRACE  /all\n\nTotal endpoints: 6\n"},
+        {{"api", "endpoints", "--filter", "parameters"}, "\nTotal endpoints: 0\n"},
     };
     for (const auto& c : cases) {
         transport.answer({200, document});
@@ -309,6 +315,24 @@ TEST_F(APIOnFakes, EndpointsListEveryMemberOfEachPath) {
         const InProcessResult r = veltrane.run({"api", "endpoints"});
         ASSERT_TRUE(r.error.has_value());
         EXPECT_EQ(r.error->rfind(f.message, 0), 0u) << *r.error;
+    }
+}
+
+TEST_F(APIOnFakes, EndpointPathsShowTheirControlsOnATerminal) {
+    const std::string document = R"({"paths": {"/a\u001b]0;pwned\u0007\rb\u0085": {"get": {}}}})";
+    const struct {
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {false, "GET    /a\x1b]0;pwned\x07\rb\u0085\n\nTotal endpoints: 1\n"},
+        {true, "GET    /a^[]0;pwned^G^Mb\\u0085\n\nTotal endpoints: 1\n"},
+    };
+    for (const auto& c : cases) {
+        transport.answer({200, document});
+        veltrane.env.outIsTerminal = c.terminal;
+        const InProcessResult r = veltrane.run({"api", "endpoints"});
+        EXPECT_EQ(r.error, std::nullopt) << r.err;
+        EXPECT_EQ(r.out, c.out);
     }
 }
 
