@@ -1,0 +1,256 @@
+// Whole-process wall time and peak resident memory of "veltrane sites list" printing a large answer
+// in each view, next to curl fetching the same answer to /dev/null. A plain local server answers
+// with a list of posts (ten members each, a nested object and an array, a multi-line text); the
+// token lives in gnome-keyring's Secret Service on a private bus. Output goes to /dev/null. Memory
+// is given per answer byte above the peak of a one-row answer. Prints a Markdown table.
+// Usage: answers_bench [runs]
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peers.hpp"
+
+using namespace veltrane::testing;
+
+namespace {
+
+struct Run {
+    double millis;
+    double peakKiB;
+};
+
+// Runs program with args in env, its output to /dev/null; fails on a non-zero exit.
+Run runQuietly(const std::string& program, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env) {
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> pairs;
+    for (const auto& [name, value] : env) pairs.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& p : pairs) envp.push_back(p.data());
+    envp.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " " + args.back() + " failed");
+    return {millis, static_cast<double>(usage.ru_maxrss)};
+}
+
+// rows posts as the service would list them.
+std::string postsAnswer(int rows) {
+    std::string body = "[";
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) body += ",";
+        const std::string n = std::to_string(i);
+        body += R"({"id": )" + n + R"(, "title": "Post number )" + n + R"(", "slug": "post-)" + n +
+                R"(", "status": "published", "author": {"id": 7, "name": "Ada Lovelace"}, "tags": ["news", "notes"],)"
+                R"( "body": "First line of the post.\nSecond line, a little longer than the first.\nThird.",)"
+                R"( "views": )" +
+                std::to_string(i * 37 % 10007) + R"(, "rating": 4.5, "created_at": "2026-12-15T10:00:00Z"})";
+    }
+    return body + "]";
+}
+
+// Reads one request from fd, its body included, so that closing after the answer resets nothing.
+bool readRequest(int fd) {
+    std::string data;
+    char chunk[65536];
+    std::size_t headEnd = std::string::npos;
+    std::size_t length = 0;
+    while (headEnd == std::string::npos || data.size() < headEnd + 4 + length) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        data.append(chunk, static_cast<std::size_t>(n));
+        if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
+            std::string head = data.substr(0, headEnd);
+            for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::size_t at = head.find("\r\ncontent-length:");
+            if (at != std::string::npos) length = std::stoul(head.substr(at + 17));
+        }
+    }
+    return true;
+}
+
+void writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n <= 0) return;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// A plain HTTP server in a process of its own, one connection at a time: it answers the scripted
+// bodies first, then always body, each whole with Content-Length, and closes. The benchmark's own
+// process stays small (every program it starts is forked from it, and a child's peak memory
+// counts what it held before exec), and the server sends at memory speed, as a fast service
+// would.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            throw std::runtime_error("cannot listen");
+        }
+        port_ = ntohs(address.sin_port);
+        int control[2];
+        if (pipe(control) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            close(control[1]);
+            serve(listener, control[0], body, std::move(script));
+            _exit(0);
+        }
+        close(listener);
+        close(control[0]);
+        control_ = control[1];
+    }
+    ~ServerProcess() {
+        close(control_);  // the server's end of file: it stops
+        waitpid(pid_, nullptr, 0);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    static void serve(int listener, int control, const std::string& body, std::vector<std::string> script) {
+        auto answer = [](const std::string& text) {
+            return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n";
+        };
+        std::size_t next = 0;
+        for (;;) {
+            pollfd fds[2] = {{listener, POLLIN, 0}, {control, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            if (readRequest(fd)) {
+                const std::string& text = next < script.size() ? script[next++] : body;
+                writeAll(fd, answer(text));
+                writeAll(fd, text);
+                shutdown(fd, SHUT_WR);
+                char drain[4096];
+                while (read(fd, drain, sizeof drain) > 0) {
+                }
+            }
+            close(fd);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int control_ = -1;
+    int port_ = 0;
+};
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct Way {
+    std::string label;
+    std::string program;
+    std::vector<std::string> args;
+};
+
+// The three views, and curl with the headers veltrane sends, against the server at base.
+std::vector<Way> waysTo(const std::string& veltrane, const std::string& base) {
+    return {
+        {"table", veltrane, {"sites", "list"}},
+        {"json", veltrane, {"--output", "json", "sites", "list"}},
+        {"yaml", veltrane, {"--output", "yaml", "sites", "list"}},
+        {"curl alone",
+         "/usr/bin/curl",
+         {"-s", "-H", "Accept: application/json", "-H", "Authorization: Bearer tok", base + "/sites/"}},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string veltrane = VELTRANE_BINARY_FOR_BENCH;
+    PeerSession session;
+    session.startBus();
+    session.startSecretService(true);
+    const std::map<std::string, std::string> env = session.env();
+    // Each server listens on a port of its own; the profile follows it.
+    auto pointAt = [&](const ServerProcess& server) {
+        runQuietly(veltrane, {"config", "set", "--base-url", server.baseURL()}, env);
+    };
+
+    std::map<std::string, double> smallPeak;
+    {
+        const ServerProcess small(postsAnswer(1), {R"({"access_token": "tok", "token_type": "bearer"})"});
+        pointAt(small);
+        runQuietly(veltrane, {"auth", "login", "--username", "demo", "--password", "demo"}, env);
+        for (const Way& w : waysTo(veltrane, small.baseURL())) {
+            smallPeak[w.label] = runQuietly(w.program, w.args, env).peakKiB;
+        }
+    }
+
+    std::printf(
+        "| answer | view | median of %d | vs curl | peak memory | bytes per answer byte above a small answer's |\n",
+        runs);
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const int rows : {10000, 200000}) {
+        const double bytes = static_cast<double>(postsAnswer(rows).size());
+        const ServerProcess server(postsAnswer(rows));
+        pointAt(server);
+        const std::vector<Way> ways = waysTo(veltrane, server.baseURL());
+        std::map<std::string, std::vector<double>> millis;
+        std::map<std::string, double> peak;
+        for (int round = 0; round < runs; ++round) {
+            for (const Way& w : ways) {
+                const Run r = runQuietly(w.program, w.args, env);
+                millis[w.label].push_back(r.millis);
+                peak[w.label] = std::max(peak[w.label], r.peakKiB);
+            }
+        }
+        const double curl = median(millis["curl alone"]);
+        for (const Way& w : ways) {
+            const double m = median(millis[w.label]);
+            const double perByte = (peak[w.label] - smallPeak[w.label]) * 1024 / bytes;
+            std::printf("| %d rows, %.1f MB | %s | %.0f ms | %.1fx | %.1f MiB | %.1f |\n", rows, bytes / 1e6,
+                        w.label.c_str(), m, m / curl, peak[w.label] / 1024, perByte);
+        }
+    }
+    return 0;
+}
