@@ -116,7 +116,8 @@ void writeAll(int fd, std::string_view data) {
 // would.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}) {
+    // body is only read: the caller's copy can go as soon as the server has started.
+    explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}) : bodyBytes_(body.size()) {
         const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -148,6 +149,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    double bodyBytes() const { return static_cast<double>(bodyBytes_); }
 
 private:
     static void serve(int listener, int control, const std::string& body, std::vector<std::string> script) {
@@ -177,6 +179,7 @@ private:
     pid_t pid_ = -1;
     int control_ = -1;
     int port_ = 0;
+    std::size_t bodyBytes_;
 };
 
 double median(std::vector<double> samples) {
@@ -231,8 +234,8 @@ int main(int argc, char** argv) {
         runs);
     std::printf("|---|---|---|---|---|---|\n");
     for (const int rows : {10000, 200000}) {
-        const double bytes = static_cast<double>(postsAnswer(rows).size());
         const ServerProcess server(postsAnswer(rows));
+        const double bytes = server.bodyBytes();
         pointAt(server);
         const std::vector<Way> ways = waysTo(veltrane, server.baseURL());
         std::map<std::string, std::vector<double>> millis;
