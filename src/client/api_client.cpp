@@ -1,7 +1,6 @@
 #include "client/api_client.hpp"
 
 #include "text/excerpt.hpp"
-#include "text/json_parse.hpp"
 #include "text/json_writer.hpp"
 #include "text/unicode.hpp"
 
@@ -31,12 +30,23 @@ Error apiError(int status, std::string body) {
     return Error::api(std::move(message), status, std::move(body));
 }
 
-nlohmann::json decodeBody(const std::string& body) {
-    try {
-        return text::parseJSON(body);
-    } catch (const Error&) {
-        return {{"raw", body}};
-    }
+namespace {
+
+// {key: text}
+text::JSONDocument objectWithText(std::string_view key, std::string_view text) {
+    text::JSONDocument::Builder object;
+    object.startObject();
+    object.key(key);
+    object.string(text);
+    object.endObject();
+    return object.finish();
+}
+
+}  // namespace
+
+text::JSONDocument decodeBody(std::string body) {
+    if (std::optional<text::JSONDocument> answer = text::JSONDocument::decode(body)) return std::move(*answer);
+    return objectWithText("raw", body);
 }
 
 CallWords jsonCallWords() {
@@ -52,26 +62,26 @@ APIClient::APIClient(const std::string& baseURL, std::string token, int retries,
       retries_(retries),
       pipeline_(baseURL_, std::move(token), std::move(transport)) {}
 
-nlohmann::json APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
+text::JSONDocument APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
                               bool requireAuth) {
     return requestJSON(deadline, "GET", path, query, requireAuth, nullptr);
 }
 
-nlohmann::json APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body,
+text::JSONDocument APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body,
                                bool requireAuth) {
     return requestJSON(deadline, "POST", path, std::nullopt, requireAuth, &body);
 }
 
-nlohmann::json APIClient::Patch(Deadline deadline, const std::string& path, const nlohmann::json& body,
+text::JSONDocument APIClient::Patch(Deadline deadline, const std::string& path, const nlohmann::json& body,
                                 bool requireAuth) {
     return requestJSON(deadline, "PATCH", path, std::nullopt, requireAuth, &body);
 }
 
-nlohmann::json APIClient::Delete(Deadline deadline, const std::string& path, bool requireAuth) {
+text::JSONDocument APIClient::Delete(Deadline deadline, const std::string& path, bool requireAuth) {
     return requestJSON(deadline, "DELETE", path, std::nullopt, requireAuth, nullptr);
 }
 
-nlohmann::json APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
+text::JSONDocument APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
                                       const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body) {
     Call call{.method = method,
               .url = baseURL_ + path,
@@ -92,8 +102,8 @@ nlohmann::json APIClient::requestJSON(Deadline deadline, const std::string& meth
     }
     HttpResponse response = pipeline_.send(call);
     if (response.status < 200 || response.status > 299) throw apiError(response.status, std::move(response.body));
-    if (response.body.empty()) return {{"status", "ok"}};
-    return decodeBody(response.body);
+    if (response.body.empty()) return objectWithText("status", "ok");
+    return decodeBody(std::move(response.body));
 }
 
 }  // namespace veltrane::client

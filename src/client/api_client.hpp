@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/json_document.hpp"
+
 #include "client/call.hpp"
 #include "client/pipeline.hpp"
 #include "client/query.hpp"
@@ -32,15 +34,15 @@ public:
     // {"raw": body} for a body that is not JSON. A status outside 200..299 throws the API error
     // "api request failed with status %d: %s" (ErrorCode::API, with status and trimmed body).
     // The whole call, retries included, ends by deadline.
-    nlohmann::json Get(Deadline deadline, const std::string& path, const std::optional<Query>& query, bool requireAuth);
-    nlohmann::json Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
-    nlohmann::json Patch(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
-    nlohmann::json Delete(Deadline deadline, const std::string& path, bool requireAuth);
+    text::JSONDocument Get(Deadline deadline, const std::string& path, const std::optional<Query>& query, bool requireAuth);
+    text::JSONDocument Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
+    text::JSONDocument Patch(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
+    text::JSONDocument Delete(Deadline deadline, const std::string& path, bool requireAuth);
 
     // Sends one local file and text fields as multipart/form-data, in one attempt. The answer
     // is decoded as above, except that an empty body gives {"raw": ""}. progress, when given, is
     // told how the body goes out.
-    nlohmann::json UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+    text::JSONDocument UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
                               const std::map<std::string, std::string>& fields, bool requireAuth,
                               UploadProgress* progress = nullptr);
 
@@ -48,7 +50,7 @@ public:
     HttpResponse Send(const Call& call) { return pipeline_.send(call); }
 
 private:
-    nlohmann::json requestJSON(Deadline deadline, const std::string& method, const std::string& path,
+    text::JSONDocument requestJSON(Deadline deadline, const std::string& method, const std::string& path,
                                const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body);
 
     std::string baseURL_;
@@ -60,7 +62,7 @@ private:
 Error apiError(int status, std::string body);
 
 // An answer body as a value: the JSON it holds, else {"raw": body}.
-nlohmann::json decodeBody(const std::string& body);
+text::JSONDocument decodeBody(std::string body);
 
 // The words of the typed operations' failures: "create request: %w", "request failed: %w",
 // "read response body: %w", "no token found; run `veltrane auth login`".

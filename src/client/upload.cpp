@@ -5,7 +5,7 @@
 #include "core/unique_fd.hpp"
 
 namespace veltrane::client {
-nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+text::JSONDocument APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
                                      const std::map<std::string, std::string>& fields, bool requireAuth,
                                      UploadProgress* progress) {
     UniqueFd file;
@@ -38,7 +38,7 @@ nlohmann::json APIClient::UploadFile(Deadline deadline, const std::string& path,
                     .progress = progress};
     HttpResponse response = pipeline_.send(call);
     if (response.status < 200 || response.status > 299) throw apiError(response.status, std::move(response.body));
-    return decodeBody(response.body);
+    return decodeBody(std::move(response.body));
 }
 
 }  // namespace veltrane::client

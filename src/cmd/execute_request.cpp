@@ -6,7 +6,7 @@
 #include "client/api_client.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
-#include "text/json_parse.hpp"
+#include "text/json_document.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 #include "text/visible_controls.hpp"
@@ -69,14 +69,8 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     if (response.status < 200 || response.status > 299)
         throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
-        nlohmann::json value;
-        bool isJSON = true;
-        try {
-            value = text::parseJSON(response.body);
-        } catch (const Error&) {
-            isJSON = false;
-        }
-        if (isJSON) return printResult(env, value, runtime.Output);
+        if (const std::optional<text::JSONDocument> answer = text::JSONDocument::decode(response.body))
+            return printResult(env, *answer, runtime.Output);
     }
     text::writeShown(env.out, response.body, env.outIsTerminal);
     env.out << "\n";

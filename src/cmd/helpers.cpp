@@ -45,8 +45,8 @@ std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
     return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err) : nullptr;
 }
 
-void printResult(const app::Env& env, const nlohmann::json& value, const std::string& format) {
-    output::Print(env.out, value, format, env.outIsTerminal);
+void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format) {
+    output::Print(env.out, answer, format, env.outIsTerminal);
 }
 
 }  // namespace veltrane::cmd

@@ -32,6 +32,6 @@ nlohmann::json readJSONFile(const std::string& path);
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
 // Prints value on the environment's output in the given format.
-void printResult(const app::Env& env, const nlohmann::json& value, const std::string& format);
+void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format);
 
 }  // namespace veltrane::cmd

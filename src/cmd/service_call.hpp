@@ -20,7 +20,7 @@
 namespace veltrane::cmd {
 
 // One request through the run-time context's client; returns the decoded answer.
-using ServiceRequest = std::function<nlohmann::json(client::APIClient&, client::Deadline)>;
+using ServiceRequest = std::function<text::JSONDocument(client::APIClient&, client::Deadline)>;
 
 class ServiceCall {
 public:

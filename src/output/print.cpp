@@ -6,6 +6,7 @@
 #include "text/inline_format.hpp"
 #include "text/json_writer.hpp"
 #include "text/quote.hpp"
+#include "text/text_sink.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "text/visible_controls.hpp"
@@ -14,94 +15,105 @@
 namespace veltrane::output {
 namespace {
 
+using text::JSONValue;
+using text::TextSink;
+
 constexpr std::size_t kKeyWidth = 24;
 
-// Where the printed text goes. JSON and YAML escape C0 controls themselves but JSON keeps DEL and
-// C1 controls as they are, so every view of an answer passes through the same filter.
-struct Output {
-    std::ostream& stream;
-    bool terminal;
-
-    // Text that holds what the answer said.
-    void write(const std::string& text) const { text::writeShown(stream, text, terminal); }
-};
-
-// Encodes the whole value first, so that a failure prints nothing.
-void printEncoded(const Output& out, std::string (*encode)(const nlohmann::json&), const nlohmann::json& value,
-                  std::string_view failure) {
-    std::string text;
+// Writes the indented JSON; a number that JSON cannot hold fails before anything is written.
+void printJSON(TextSink& out, const text::JSONDocument& answer, JSONValue value) {
     try {
-        text = encode(value);
+        if (answer.hasNonFiniteNumber()) {
+            TextSink nowhere([](std::string_view) {});
+            text::writeJSON(nowhere, value, text::JSONLayout::Indented);
+        }
+        text::writeJSON(out, value, text::JSONLayout::Indented);
     } catch (const Error& e) {
-        throw Error::wrap(failure, e);
+        throw Error::wrap("marshal json output", e);
     }
-    out.write(text);
-    out.stream << '\n';  // no append: that could copy the whole text once more
-}
-
-void printJSON(const Output& out, const nlohmann::json& value) {
-    printEncoded(out, text::toIndentedJSON, value, "marshal json output");
-}
-
-// The document ends with a line break already, so the output ends with an empty line.
-void printYAML(const Output& out, const nlohmann::json& value) {
-    printEncoded(out, text::toYAML, value, "marshal yaml output");
+    out.put('\n');
 }
 
 // One line per member, keys in byte order and padded to 24 characters: "id" then 22 blanks.
-void printMap(const Output& out, const nlohmann::json& object) {
-    std::string text;
-    for (const auto& [key, value] : object.items()) {
-        text += key;
-        const std::size_t characters = text::runeCount(key);
-        if (characters < kKeyWidth) text.append(kKeyWidth - characters, ' ');
-        text.push_back(' ');
-        text::appendInlineText(text, value);
-        text.push_back('\n');
+void printMap(TextSink& out, JSONValue object) {
+    for (const JSONValue::Member member : object.members()) {
+        out.write(member.key);
+        const std::size_t characters = text::runeCount(member.key);
+        if (characters < kKeyWidth) out.fill(kKeyWidth - characters, ' ');
+        out.put(' ');
+        text::writeInlineText(out, member.value);
+        out.put('\n');
     }
-    out.write(text);
 }
 
-// Numbered blocks "[1]", "[2]", ... each followed by an empty line.
-void printSlice(const Output& out, const nlohmann::json& array) {
+// Numbered blocks "[1]", "[2]", ... each followed by an empty line. A row that JSON cannot hold
+// fails after the rows before it.
+void printSlice(TextSink& out, JSONValue array) {
     if (array.empty()) {
-        out.stream << "No records found.\n";
+        out.write("No records found.\n");
         return;
     }
     std::size_t number = 0;
-    for (const nlohmann::json& element : array) {
-        out.stream << '[' << ++number << "]\n";
-        if (element.is_object()) {
+    std::string row;
+    for (const JSONValue element : array.elements()) {
+        out.put('[');
+        out.write(std::to_string(++number));
+        out.write("]\n");
+        if (element.isObject()) {
             printMap(out, element);
         } else {
-            std::string row;
             try {
                 row = text::toJSON(element);
             } catch (const Error& e) {
                 throw Error::wrap("marshal list row", e);
             }
             out.write(row);
-            out.stream << '\n';
+            out.put('\n');
         }
-        out.stream << '\n';
+        out.put('\n');
     }
 }
 
-void printTable(const Output& out, const nlohmann::json& value) {
-    if (value.is_object()) return printMap(out, value);
-    if (value.is_array()) return printSlice(out, value);
-    printJSON(out, value);
+void printTable(TextSink& out, const text::JSONDocument& answer) {
+    const JSONValue value = answer.root();
+    if (value.isObject()) return printMap(out, value);
+    if (value.isArray()) return printSlice(out, value);
+    printJSON(out, answer, value);
+}
+
+// The document ends with a line break already, so the output ends with an empty line.
+void printYAML(TextSink& out, const text::JSONDocument& answer) {
+    text::writeYAML(out, answer.root());
+    out.put('\n');
 }
 
 }  // namespace
 
-void Print(std::ostream& stream, const nlohmann::json& value, std::string_view format, bool outIsTerminal) {
-    const Output out{stream, outIsTerminal};
+void Print(std::ostream& stream, const text::JSONDocument& answer, std::string_view format, bool outIsTerminal) {
     const std::string name = text::toLower(format);
-    if (name == "json") return printJSON(out, value);
-    if (name == "yaml") return printYAML(out, value);
-    if (name == "table") return printTable(out, value);
-    throw Error("unsupported output format " + text::quote(format));
+    void (*print)(TextSink&, const text::JSONDocument&) = nullptr;
+    if (name == "json") {
+        print = [](TextSink& out, const text::JSONDocument& document) { printJSON(out, document, document.root()); };
+    } else if (name == "yaml") {
+        print = printYAML;
+    } else if (name == "table") {
+        print = printTable;
+    } else {
+        throw Error("unsupported output format " + text::quote(format));
+    }
+    // JSON and YAML escape C0 controls themselves but JSON keeps DEL and C1 controls as they
+    // are, so every view passes through the same filter.
+    text::ShownStream shown(stream, outIsTerminal);
+    TextSink out([&shown](std::string_view piece) { shown.write(piece); });
+    try {
+        print(out, answer);
+    } catch (const Error&) {
+        out.flush();  // what came before the failure
+        shown.finish();
+        throw;
+    }
+    out.flush();
+    shown.finish();
 }
 
 }  // namespace veltrane::output

@@ -3,13 +3,14 @@
 #include <iosfwd>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "text/json_document.hpp"
 
 namespace veltrane::output {
 
 // format is "table", "json" or "yaml" in any mix of case; anything else fails with
 // "unsupported output format %q" before anything is printed. When out is a terminal, control
 // characters from the answer are shown visibly (text::visibleControls) instead of being acted on.
-void Print(std::ostream& out, const nlohmann::json& value, std::string_view format, bool outIsTerminal);
+// The text goes out in pieces of bounded size, however long it is.
+void Print(std::ostream& out, const text::JSONDocument& answer, std::string_view format, bool outIsTerminal);
 
 }  // namespace veltrane::output

@@ -4,44 +4,48 @@
 
 namespace veltrane::text {
 
-void appendInlineText(std::string& out, const nlohmann::json& value) {
-    switch (value.type()) {
-        case nlohmann::json::value_t::object: {
-            out += "map[";
+void writeInlineText(TextSink& out, JSONValue value) {
+    switch (value.kind()) {
+        case JSONKind::Object: {
+            out.write("map[");
             bool first = true;
-            for (const auto& [key, member] : value.items()) {
-                if (!first) out.push_back(' ');
+            for (const JSONValue::Member member : value.members()) {
+                if (!first) out.put(' ');
                 first = false;
-                out.append(key).push_back(':');
-                appendInlineText(out, member);
+                out.write(member.key);
+                out.put(':');
+                writeInlineText(out, member.value);
             }
-            out.push_back(']');
+            out.put(']');
             return;
         }
-        case nlohmann::json::value_t::array: {
-            out.push_back('[');
+        case JSONKind::Array: {
+            out.put('[');
             bool first = true;
-            for (const auto& element : value) {
-                if (!first) out.push_back(' ');
+            for (const JSONValue element : value.elements()) {
+                if (!first) out.put(' ');
                 first = false;
-                appendInlineText(out, element);
+                writeInlineText(out, element);
             }
-            out.push_back(']');
+            out.put(']');
             return;
         }
-        case nlohmann::json::value_t::string: out += value.get_ref<const std::string&>(); return;
-        case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: out += formatFloat(value.get<double>()); return;
-        default: out += "<nil>"; return;
+        case JSONKind::String: out.write(value.string()); return;
+        case JSONKind::True: out.write("true"); return;
+        case JSONKind::False: out.write("false"); return;
+        case JSONKind::Number: writeFloat(out, value.number()); return;
+        case JSONKind::Null: out.write("<nil>"); return;
     }
 }
 
-std::string inlineText(const nlohmann::json& value) {
-    std::string out;
-    appendInlineText(out, value);
-    return out;
+std::string inlineText(JSONValue value) {
+    std::string text;
+    TextSink out(text);
+    writeInlineText(out, value);
+    out.flush();
+    return text;
 }
+
+std::string inlineText(const nlohmann::json& value) { return inlineText(JSONDocument::fromValue(value).root()); }
 
 }  // namespace veltrane::text

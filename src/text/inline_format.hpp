@@ -3,11 +3,15 @@
 // shortest form (1e+06), <nil>, map[key:value ...] and [a b].
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "text/json_document.hpp"
+#include "text/text_sink.hpp"
 
 namespace veltrane::text {
 
+void writeInlineText(TextSink& out, JSONValue value);
+std::string inlineText(JSONValue value);
 std::string inlineText(const nlohmann::json& value);
-void appendInlineText(std::string& out, const nlohmann::json& value);
 
 }  // namespace veltrane::text

@@ -1,9 +1,11 @@
 #include "text/json_writer.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/error.hpp"
 #include "text/number_format.hpp"
+#include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
@@ -11,122 +13,129 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendNumber(std::string& out, double value) {
+void writeNumber(TextSink& out, double value) {
     if (!std::isfinite(value)) throw Error("json: unsupported value: " + formatFloat(value));
-    out += formatJSONNumber(value);
+    writeJSONNumber(out, value);
 }
 
 // indent < 0: compact; otherwise the blanks before the current line's content.
-void write(std::string& out, const nlohmann::json& value, int indent) {
+void write(TextSink& out, JSONValue value, int indent) {
     const auto newline = [&](int level) {
-        out.push_back('\n');
-        out.append(static_cast<std::size_t>(level), ' ');
+        out.put('\n');
+        out.fill(static_cast<std::size_t>(level), ' ');
     };
-    switch (value.type()) {
-        case nlohmann::json::value_t::object: {
+    switch (value.kind()) {
+        case JSONKind::Object: {
             if (value.empty()) {
-                out += "{}";
+                out.write("{}");
                 return;
             }
-            out.push_back('{');
+            out.put('{');
             bool first = true;
-            for (const auto& [key, member] : value.items()) {
-                if (!first) out.push_back(',');
+            for (const JSONValue::Member member : value.members()) {
+                if (!first) out.put(',');
                 first = false;
                 if (indent >= 0) newline(indent + 2);
-                appendJSONString(out, key);
-                out += indent >= 0 ? ": " : ":";
-                write(out, member, indent >= 0 ? indent + 2 : -1);
+                writeJSONString(out, member.key);
+                out.write(indent >= 0 ? ": " : ":");
+                write(out, member.value, indent >= 0 ? indent + 2 : -1);
             }
             if (indent >= 0) newline(indent);
-            out.push_back('}');
+            out.put('}');
             return;
         }
-        case nlohmann::json::value_t::array: {
+        case JSONKind::Array: {
             if (value.empty()) {
-                out += "[]";
+                out.write("[]");
                 return;
             }
-            out.push_back('[');
+            out.put('[');
             bool first = true;
-            for (const auto& element : value) {
-                if (!first) out.push_back(',');
+            for (const JSONValue element : value.elements()) {
+                if (!first) out.put(',');
                 first = false;
                 if (indent >= 0) newline(indent + 2);
                 write(out, element, indent >= 0 ? indent + 2 : -1);
             }
             if (indent >= 0) newline(indent);
-            out.push_back(']');
+            out.put(']');
             return;
         }
-        case nlohmann::json::value_t::string: appendJSONString(out, value.get_ref<const std::string&>()); return;
-        case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: appendNumber(out, value.get<double>()); return;
-        default: out += "null"; return;
+        case JSONKind::String: writeJSONString(out, value.string()); return;
+        case JSONKind::True: out.write("true"); return;
+        case JSONKind::False: out.write("false"); return;
+        case JSONKind::Number: writeNumber(out, value.number()); return;
+        case JSONKind::Null: out.write("null"); return;
     }
+}
+
+std::string collect(JSONValue value, JSONLayout layout) {
+    std::string text;
+    TextSink out(text);
+    writeJSON(out, value, layout);
+    out.flush();
+    return text;
 }
 
 }  // namespace
 
-void appendJSONString(std::string& out, std::string_view s) {
-    out.push_back('"');
-    std::size_t start = 0;  // beginning of the run not yet copied
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            const bool safe = b >= 0x20 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
-            if (safe) {
-                ++i;
-                continue;
-            }
-            out.append(s, start, i - start);
-            switch (b) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    out += "\\u00";
-                    out.push_back(kHex[b >> 4]);
-                    out.push_back(kHex[b & 0xF]);
-            }
-            start = ++i;
-            continue;
-        }
-        const DecodedRune d = decodeRune(s.substr(i));
-        if (d.width == 1 && d.rune == kRuneError) {
-            out.append(s, start, i - start);
-            out += "\\ufffd";
-            start = ++i;
-            continue;
-        }
-        if (d.rune == 0x2028 || d.rune == 0x2029) {
-            out.append(s, start, i - start);
-            out += d.rune == 0x2028 ? "\\u2028" : "\\u2029";
-            start = i += d.width;
-            continue;
-        }
-        i += d.width;
-    }
-    out.append(s, start, s.size() - start);
-    out.push_back('"');
+void writeJSON(TextSink& out, JSONValue value, JSONLayout layout) {
+    write(out, value, layout == JSONLayout::Indented ? 0 : -1);
 }
 
-std::string toJSON(const nlohmann::json& value) {
-    std::string out;
-    write(out, value, -1);
-    return out;
+void writeJSONString(TextSink& out, std::string_view s) {
+    out.put('"');
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p != end) {
+        const char* stop = plainRunEnd<'"', '\\', '<', '>', '&'>(p, end);
+        out.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        if (stop == end) break;
+        p = stop;
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x80) {
+            switch (b) {
+                case '"': out.write("\\\""); break;
+                case '\\': out.write("\\\\"); break;
+                case '\b': out.write("\\b"); break;
+                case '\f': out.write("\\f"); break;
+                case '\n': out.write("\\n"); break;
+                case '\r': out.write("\\r"); break;
+                case '\t': out.write("\\t"); break;
+                default: {
+                    const char escaped[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+                    out.write(std::string_view(escaped, sizeof escaped));
+                }
+            }
+            ++p;
+            continue;
+        }
+        const DecodedRune d = decodeRune(std::string_view(p, static_cast<std::size_t>(end - p)));
+        if (d.width == 1 && d.rune == kRuneError) {
+            out.write("\\ufffd");
+        } else if (d.rune == 0x2028 || d.rune == 0x2029) {
+            out.write(d.rune == 0x2028 ? "\\u2028" : "\\u2029");
+        } else {
+            out.write(std::string_view(p, d.width));
+        }
+        p += d.width;
+    }
+    out.put('"');
 }
+
+void appendJSONString(std::string& out, std::string_view s) {
+    TextSink sink(out);
+    writeJSONString(sink, s);
+}
+
+std::string toJSON(JSONValue value) { return collect(value, JSONLayout::Compact); }
+
+std::string toJSON(const nlohmann::json& value) { return toJSON(JSONDocument::fromValue(value).root()); }
+
+std::string toIndentedJSON(JSONValue value) { return collect(value, JSONLayout::Indented); }
 
 std::string toIndentedJSON(const nlohmann::json& value) {
-    std::string out;
-    write(out, value, 0);
-    return out;
+    return toIndentedJSON(JSONDocument::fromValue(value).root());
 }
 
 }  // namespace veltrane::text

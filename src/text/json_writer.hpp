@@ -5,14 +5,27 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "text/json_document.hpp"
+#include "text/text_sink.hpp"
 
 namespace veltrane::text {
 
-// One line, no blanks. Throws Error for a number that is not finite.
+enum class JSONLayout {
+    Compact,   // one line, no blanks
+    Indented,  // two blanks per level, one member or element per line, "{}" and "[]" when empty
+};
+
+// Throws Error for a number that is not finite, having written what comes before it.
+void writeJSON(TextSink& out, JSONValue value, JSONLayout layout);
+// s as a JSON string literal.
+void writeJSONString(TextSink& out, std::string_view s);
+
+// The whole text at once. Throw like writeJSON.
+std::string toJSON(JSONValue value);
 std::string toJSON(const nlohmann::json& value);
-// Two blanks of indentation per level, one member or element per line, "{}" and "[]" for
-// empty ones. Throws Error for a number that is not finite.
+std::string toIndentedJSON(JSONValue value);
 std::string toIndentedJSON(const nlohmann::json& value);
 
 // Appends s as a JSON string literal.

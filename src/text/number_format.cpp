@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace veltrane::text {
@@ -48,7 +49,26 @@ std::string exponent(const Digits& d) {
     return out;
 }
 
+// Writes value when it is a whole number below limit in magnitude, zero's sign included.
+bool writeWhole(TextSink& out, double value, double limit) {
+    if (!(std::fabs(value) < limit) || value != std::trunc(value)) return false;
+    char buffer[24];
+    char* start = buffer;
+    if (std::signbit(value)) *start++ = '-';
+    const auto result = std::to_chars(start, buffer + sizeof buffer, static_cast<std::uint64_t>(std::fabs(value)));
+    out.write(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    return true;
+}
+
 }  // namespace
+
+void writeFloat(TextSink& out, double value) {
+    if (!writeWhole(out, value, 1e6)) out.write(formatFloat(value));
+}
+
+void writeJSONNumber(TextSink& out, double value) {
+    if (!writeWhole(out, value, 1e15)) out.write(formatJSONNumber(value));
+}
 
 std::string formatFloat(double value) {
     if (std::isnan(value)) return "NaN";

@@ -2,6 +2,8 @@
 // Double values written in the shortest form that reads back to the same double.
 #include <string>
 
+#include "text/text_sink.hpp"
+
 namespace veltrane::text {
 
 // Go's %v (and YAML) form: exponent notation when the decimal exponent is below -4 or at
@@ -12,5 +14,9 @@ std::string formatFloat(double value);
 // JSON form: plain decimal notation unless the magnitude is below 1e-6 or at least 1e21, then
 // exponent notation without padding of negative exponents: 42, 0.5, 1e+21, 1e-7.
 std::string formatJSONNumber(double value);
+
+// The same forms written to a sink; whole numbers of ordinary size take a short way.
+void writeFloat(TextSink& out, double value);
+void writeJSONNumber(TextSink& out, double value);
 
 }  // namespace veltrane::text

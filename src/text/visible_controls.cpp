@@ -1,6 +1,7 @@
 #include "text/visible_controls.hpp"
 
 #include "text/hex.hpp"
+#include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
@@ -17,6 +18,13 @@ std::string visibleControls(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        const char* plainEnd = plainRunEnd<'\x7f'>(s.data() + i, s.data() + s.size());
+        if (plainEnd != s.data() + i) {
+            const auto plain = static_cast<std::size_t>(plainEnd - (s.data() + i));
+            out.append(s, i, plain);
+            i += plain;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(s[i]);
         if (byte < 0x80) {
             if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
@@ -47,6 +55,37 @@ void writeShown(std::ostream& out, std::string_view s, bool terminal) {
     } else {
         out << s;
     }
+}
+
+namespace {
+
+// How many bytes at the end of s begin a character that needs more bytes than s has left.
+std::size_t unfinishedTail(std::string_view s) noexcept {
+    for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(s[s.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return width > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ShownStream::write(std::string_view piece) {
+    if (!terminal_) {
+        out_ << piece;
+        return;
+    }
+    held_.append(piece);
+    const std::size_t tail = unfinishedTail(held_);
+    out_ << visibleControls(std::string_view(held_).substr(0, held_.size() - tail));
+    held_.erase(0, held_.size() - tail);
+}
+
+void ShownStream::finish() {
+    out_ << visibleControls(held_);
+    held_.clear();
 }
 
 }  // namespace veltrane::text

@@ -19,4 +19,19 @@ std::string visibleControls(std::string_view s);
 // Writes s to out as it is, or made visible when out is a terminal.
 void writeShown(std::ostream& out, std::string_view s, bool terminal);
 
+// writeShown for a text that comes in pieces: a character cut in two between pieces is shown as
+// the character it is.
+class ShownStream {
+public:
+    ShownStream(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+    void write(std::string_view piece);
+    // After the last piece.
+    void finish();
+
+private:
+    std::ostream& out_;
+    bool terminal_;
+    std::string held_;  // the start of a character whose end has not come yet
+};
+
 }  // namespace veltrane::text

@@ -4,15 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/error.hpp"
 #include "text/natural_order.hpp"
 #include "text/number_format.hpp"
 #include "text/yaml_scalar.hpp"
 
 namespace veltrane::text {
 namespace {
-
-using nlohmann::json;
 
 constexpr int kIndent = 4;
 
@@ -22,98 +19,119 @@ enum class Place { Document, MapValue, SequenceItem };
 // Nested blocks under a key align to the next multiple of the indentation.
 int indentUnder(int keyColumn) { return kIndent * ((keyColumn + kIndent) / kIndent); }
 
-std::string numberText(double value) {
-    if (std::isnan(value)) return ".nan";
-    if (std::isinf(value)) return value > 0 ? ".inf" : "-.inf";
-    return formatFloat(value);
+void writeNumber(TextSink& out, double value) {
+    if (std::isnan(value)) {
+        out.write(".nan");
+    } else if (std::isinf(value)) {
+        out.write(value > 0 ? ".inf" : "-.inf");
+    } else {
+        writeFloat(out, value);
+    }
 }
 
 class Writer {
 public:
-    std::string out;
+    explicit Writer(TextSink& out) : out_(out) {}
 
     // column: that of the key for a map value, of the dash for a sequence item.
-    void node(const json& value, Place place, int column) {
-        if ((value.is_object() || value.is_array()) && !value.empty()) {
+    void node(JSONValue value, Place place, int column) {
+        if ((value.isObject() || value.isArray()) && !value.empty()) {
             int indent = 0;
             bool sameLine = false;
             if (place == Place::MapValue) {
-                out.push_back('\n');
+                out_.put('\n');
                 indent = indentUnder(column);
             } else if (place == Place::SequenceItem) {
-                out.push_back(' ');
+                out_.put(' ');
                 indent = column + 2;
                 sameLine = true;
             }
-            if (value.is_object()) {
+            if (value.isObject()) {
                 mapping(value, indent, sameLine);
             } else {
                 sequence(value, indent, sameLine);
             }
             return;
         }
-        if (place != Place::Document) out.push_back(' ');
+        if (place != Place::Document) out_.put(' ');
         const int blockIndent = place == Place::Document   ? kIndent
                                 : place == Place::MapValue ? indentUnder(column)
                                                            : column + 2;
         const YAMLRole role = place == Place::SequenceItem ? YAMLRole::Item : YAMLRole::Value;
-        if (!scalar(value, role, blockIndent, column)) out.push_back('\n');
+        if (!scalar(value, role, blockIndent, column)) out_.put('\n');
     }
 
 private:
-    void mapping(const json& object, int indent, bool sameLine) {
-        std::vector<json::const_iterator> entries;
-        entries.reserve(object.size());
-        for (auto it = object.begin(); it != object.end(); ++it) entries.push_back(it);
-        std::stable_sort(
-            entries.begin(), entries.end(),
-            [](const json::const_iterator& a, const json::const_iterator& b) { return naturalLess(a.key(), b.key()); });
-        for (const auto& entry : entries) {
-            if (!sameLine) out.append(static_cast<std::size_t>(indent), ' ');
+    // The members come in byte order; they are laid out in natural order, which is most often
+    // the same.
+    void mapping(JSONValue object, int indent, bool sameLine) {
+        const std::size_t start = order_.size();
+        const JSONValue::Members members = object.members();
+        order_.insert(order_.end(), members.begin(), members.end());
+        const auto less = [](const JSONValue::Member& a, const JSONValue::Member& b) {
+            return naturalLess(a.key, b.key);
+        };
+        const auto first = order_.begin() + static_cast<std::ptrdiff_t>(start);
+        if (!std::is_sorted(first, order_.end(), less)) std::stable_sort(first, order_.end(), less);
+        // order_ may grow below; positions stay valid, iterators would not.
+        for (std::size_t i = start; i < start + object.size(); ++i) {
+            if (!sameLine) out_.fill(static_cast<std::size_t>(indent), ' ');
             sameLine = false;
-            appendYAMLText(out, entry.key(), YAMLRole::Key, 0, 0);
-            out.push_back(':');
-            node(entry.value(), Place::MapValue, indent);
+            scratch_.clear();
+            appendYAMLText(scratch_, order_[i].key, YAMLRole::Key, 0, 0);
+            out_.write(scratch_);
+            out_.put(':');
+            node(order_[i].value, Place::MapValue, indent);
         }
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(start), order_.end());
     }
 
-    void sequence(const json& array, int indent, bool sameLine) {
-        for (const json& item : array) {
-            if (!sameLine) out.append(static_cast<std::size_t>(indent), ' ');
+    void sequence(JSONValue array, int indent, bool sameLine) {
+        for (const JSONValue item : array.elements()) {
+            if (!sameLine) out_.fill(static_cast<std::size_t>(indent), ' ');
             sameLine = false;
-            out.push_back('-');
+            out_.put('-');
             node(item, Place::SequenceItem, indent);
         }
     }
 
     // Returns whether the scalar ended the line itself.
-    bool scalar(const json& value, YAMLRole role, int blockIndent, int column) {
-        switch (value.type()) {
-            case json::value_t::null: out += "null"; return false;
-            case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return false;
-            case json::value_t::number_integer:
-            case json::value_t::number_unsigned:
-            case json::value_t::number_float:
-                // Every number is written as a double, so 42 and 42.0 both give 42.
-                out += numberText(value.get<double>());
-                return false;
-            case json::value_t::string:
-                return appendYAMLText(out, value.get_ref<const std::string&>(), role, blockIndent, column);
-            case json::value_t::object: out += "{}"; return false;
-            case json::value_t::array: out += "[]"; return false;
-            case json::value_t::binary:
-            case json::value_t::discarded: break;
+    bool scalar(JSONValue value, YAMLRole role, int blockIndent, int column) {
+        switch (value.kind()) {
+            case JSONKind::Null: out_.write("null"); return false;
+            case JSONKind::True: out_.write("true"); return false;
+            case JSONKind::False: out_.write("false"); return false;
+            // Every number is a double, so 42 and 42.0 both give 42.
+            case JSONKind::Number: writeNumber(out_, value.number()); return false;
+            case JSONKind::String: {
+                scratch_.clear();
+                const bool ended = appendYAMLText(scratch_, value.string(), role, blockIndent, column);
+                out_.write(scratch_);
+                return ended;
+            }
+            case JSONKind::Object: out_.write("{}"); return false;
+            case JSONKind::Array: out_.write("[]"); return false;
         }
-        throw Error(std::string("cannot write a ") + value.type_name() + " value as YAML");
+        return false;
     }
+
+    TextSink& out_;
+    std::vector<JSONValue::Member> order_;  // the members of each open mapping, in the order written
+    std::string scratch_;                   // one scalar
 };
 
 }  // namespace
 
-std::string toYAML(const nlohmann::json& value) {
-    Writer writer;
-    writer.node(value, Place::Document, 0);
-    return std::move(writer.out);
+void writeYAML(TextSink& out, JSONValue value) { Writer(out).node(value, Place::Document, 0); }
+
+std::string toYAML(JSONValue value) {
+    std::string text;
+    TextSink out(text);
+    writeYAML(out, value);
+    out.flush();
+    return text;
 }
+
+std::string toYAML(const nlohmann::json& value) { return toYAML(JSONDocument::fromValue(value).root()); }
 
 }  // namespace veltrane::text

@@ -6,19 +6,28 @@
 #include <limits>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/error.hpp"
-#include "text/json_parse.hpp"
+#include "text/json_document.hpp"
 
 namespace veltrane::output {
 namespace {
 
-std::string render(const nlohmann::json& value, std::string_view format) {
+text::JSONDocument decoded(std::string_view json) {
+    std::string body(json);
+    std::optional<text::JSONDocument> document = text::JSONDocument::decode(body);
+    if (!document) throw Error("not JSON: " + std::string(json));
+    return std::move(*document);
+}
+
+std::string render(const text::JSONDocument& value, std::string_view format) {
     std::ostringstream out;
     Print(out, value, format, false);
     return out.str();
 }
 
-std::string renderJSON(std::string_view json, std::string_view format) { return render(text::parseJSON(json), format); }
+std::string renderJSON(std::string_view json, std::string_view format) { return render(decoded(json), format); }
 
 const char* const kPosts = R"([{"id": 7, "title": "Hello"}, {"title": "Bye", "id": 8, "tags": ["a", "b"]}])";
 
@@ -152,7 +161,7 @@ TEST(Print, ControlCharactersOnATerminal) {
     for (const auto& c : cases) {
         for (const bool terminal : {false, true}) {
             std::ostringstream out;
-            Print(out, text::parseJSON(answer), c.format, terminal);
+            Print(out, decoded(answer), c.format, terminal);
             EXPECT_EQ(out.str(), terminal ? c.terminal : c.piped) << c.format << (terminal ? " on a terminal" : "");
         }
     }
@@ -162,7 +171,7 @@ TEST(Print, UnknownFormatsPrintNothing) {
     for (const std::string format : {"xml", "", " json", "json ", "tables"}) {
         std::ostringstream out;
         try {
-            Print(out, text::parseJSON("{\"a\": 1}"), format, false);
+            Print(out, decoded("{\"a\": 1}"), format, false);
             FAIL() << format;
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), "unsupported output format \"" + format + "\"");
@@ -176,14 +185,14 @@ TEST(Print, EncodingFailuresAreWrapped) {
     const nlohmann::json list = {1.0, inf};
     std::ostringstream out;
     try {
-        Print(out, list, "table", false);
+        Print(out, text::JSONDocument::fromValue(list), "table", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
     }
     EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
     try {
-        Print(out, nlohmann::json{{"a", inf}}, "json", false);
+        Print(out, text::JSONDocument::fromValue(nlohmann::json{{"a", inf}}), "json", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");

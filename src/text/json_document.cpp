@@ -1,0 +1,143 @@
+#include "text/json_document.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.hpp"
+
+namespace veltrane::text {
+
+std::optional<JSONValue> JSONValue::find(std::string_view key) const noexcept {
+    const Members all = members();
+    const auto it = std::lower_bound(all.begin(), all.end(), key,
+                                     [](const Member& member, std::string_view k) { return member.key < k; });
+    if (it == all.end() || (*it).key != key) return std::nullopt;
+    return (*it).value;
+}
+
+void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count) {
+    JSONNode& node = nodes_[object];
+    node.first = static_cast<std::uint32_t>(nodes_.size());
+    node.members = static_cast<std::uint32_t>(members_.size());
+    const auto keyOf = [this](std::uint32_t index) {
+        const JSONNode& k = nodes_[index];
+        return std::string_view(bytes_.data() + k.first, k.size);
+    };
+    const std::size_t start = members_.size();
+    members_.insert(members_.end(), keys, keys + count);
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(start);
+    // Answers often list their members in order already.
+    bool ordered = true;
+    for (std::uint32_t i = 1; i < count && ordered; ++i) ordered = keyOf(keys[i - 1]) < keyOf(keys[i]);
+    if (!ordered) {
+        // Stable, so that of equal keys the last one written comes last and wins.
+        std::stable_sort(first, members_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+        auto kept = first;
+        for (auto it = first; it != members_.end(); ++it) {
+            if (it + 1 != members_.end() && keyOf(*it) == keyOf(*(it + 1))) continue;
+            *kept++ = *it;
+        }
+        members_.erase(kept, members_.end());
+    }
+    nodes_[object].size = static_cast<std::uint32_t>(members_.size() - start);
+}
+
+JSONDocument::Builder::Builder() = default;
+
+// An object counts its members when it ends; an array counts its elements as they come.
+void JSONDocument::Builder::add(JSONKind kind) {
+    if (!open_.empty() && document_.nodes_[open_.back()].kind == JSONKind::Array) ++document_.nodes_[open_.back()].size;
+    document_.nodes_.push_back({kind, 0, 0, 0});
+}
+
+void JSONDocument::Builder::null() { add(JSONKind::Null); }
+
+void JSONDocument::Builder::boolean(bool value) { add(value ? JSONKind::True : JSONKind::False); }
+
+void JSONDocument::Builder::number(double value) {
+    add(JSONKind::Number);
+    document_.nodes_.back() = JSONNode::ofNumber(value);
+    if (!std::isfinite(value)) document_.nonFinite_ = true;
+}
+
+void JSONDocument::Builder::string(std::string_view text) {
+    if (document_.bytes_.size() + text.size() > UINT32_MAX) throw Error("json: document too large");
+    add(JSONKind::String);
+    JSONNode& node = document_.nodes_.back();
+    node.first = static_cast<std::uint32_t>(document_.bytes_.size());
+    node.size = static_cast<std::uint32_t>(text.size());
+    document_.bytes_.append(text);
+}
+
+void JSONDocument::Builder::key(std::string_view text) {
+    pending_.push_back(static_cast<std::uint32_t>(document_.nodes_.size()));
+    string(text);
+}
+
+void JSONDocument::Builder::startArray() {
+    add(JSONKind::Array);
+    open_.push_back(static_cast<std::uint32_t>(document_.nodes_.size() - 1));
+}
+
+void JSONDocument::Builder::endArray() {
+    document_.nodes_[open_.back()].first = static_cast<std::uint32_t>(document_.nodes_.size());
+    open_.pop_back();
+}
+
+void JSONDocument::Builder::startObject() {
+    add(JSONKind::Object);
+    open_.push_back(static_cast<std::uint32_t>(document_.nodes_.size() - 1));
+    opened_.push_back(static_cast<std::uint32_t>(pending_.size()));
+}
+
+void JSONDocument::Builder::endObject() {
+    const std::uint32_t from = opened_.back();
+    opened_.pop_back();
+    document_.closeObject(open_.back(), pending_.data() + from, static_cast<std::uint32_t>(pending_.size() - from));
+    pending_.resize(from);
+    open_.pop_back();
+}
+
+JSONDocument JSONDocument::Builder::finish() { return std::move(document_); }
+
+namespace {
+
+void build(JSONDocument::Builder& builder, const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::object:
+            builder.startObject();
+            for (const auto& [key, member] : value.items()) {
+                builder.key(key);
+                build(builder, member);
+            }
+            builder.endObject();
+            return;
+        case nlohmann::json::value_t::array:
+            builder.startArray();
+            for (const auto& element : value) build(builder, element);
+            builder.endArray();
+            return;
+        case nlohmann::json::value_t::string: builder.string(value.get_ref<const std::string&>()); return;
+        case nlohmann::json::value_t::boolean: builder.boolean(value.get<bool>()); return;
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float: builder.number(value.get<double>()); return;
+        case nlohmann::json::value_t::null: builder.null(); return;
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded: break;
+    }
+    throw Error(std::string("cannot hold a ") + value.type_name() + " value");
+}
+
+}  // namespace
+
+JSONDocument JSONDocument::fromValue(const nlohmann::json& value) {
+    Builder builder;
+    build(builder, value);
+    return builder.finish();
+}
+
+}  // namespace veltrane::text
