@@ -3,12 +3,14 @@
 #include "client/curl_library.hpp"
 #include "client/headers.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "core/error.hpp"
+#include "core/huge_pages.hpp"
 
 namespace veltrane::client {
 namespace {
@@ -25,9 +27,23 @@ struct HeaderList {
 
 // Where the body of an answer goes while it arrives.
 struct BodySink {
+    CURL* curl;
     std::string& body;
     std::size_t limit;
     bool tooLarge = false;
+
+    // Room for bytes more: the size the answer announced, when it did, so that the body is
+    // never copied to a larger place; else twice what the body has.
+    void makeRoom(std::size_t bytes) {
+        std::size_t room = std::max(body.size() + bytes, 2 * body.capacity());
+        if (body.empty()) {
+            curl_off_t announced = -1;
+            curlLibrary().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0) room = std::max(bytes, static_cast<std::size_t>(announced));
+        }
+        body.reserve(std::min(room, limit));
+        core::adviseHugePages(body.data(), body.capacity());
+    }
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
@@ -37,6 +53,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
         sink.tooLarge = true;
         return CURL_WRITEFUNC_ERROR;  // ends the exchange
     }
+    if (bytes > sink.body.capacity() - sink.body.size()) sink.makeRoom(bytes);
     sink.body.append(data, bytes);
     return bytes;
 }
@@ -130,7 +147,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
     curl.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendBody);
-    BodySink sink{response.body, maxAnswerBytes_};
+    BodySink sink{curl_, response.body, maxAnswerBytes_};
     curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
     curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     std::optional<BodyFeed> feed;
