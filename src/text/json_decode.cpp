@@ -20,7 +20,12 @@ public:
           begin_(document.bytes_.data()),
           end_(document.bytes_.data() + document.bytes_.size()) {}
 
-    bool run();
+    // Whether the bytes are one JSON value; if not, they are as they came.
+    bool run() {
+        if (decode()) return true;
+        undoKeys();
+        return false;
+    }
 
 private:
     struct Open {
@@ -48,14 +53,20 @@ private:
     const char* literal(const char* p, std::string_view word, JSONKind kind);
     const char* escape(const char* p) const noexcept;
     const char* utf8(const char* p) const noexcept;
-    void unescapeAll();
+    bool decode();
+    void unescape(JSONNode& text) noexcept;
+    void undoKeys() noexcept;
 
     JSONDocument& document_;
     const char* begin_;
     const char* end_;
     std::vector<Open> open_;
     std::vector<std::uint32_t> keys_;     // keys of the open objects, in the order written
-    std::vector<std::uint32_t> escaped_;  // texts that hold escapes
+    std::vector<std::uint32_t> escaped_;  // texts that hold escapes, keys apart
+    // Keys are decoded at once, since their members are sorted before the answer ends; their
+    // bytes as they came, to put back if the answer proves not to be JSON.
+    std::vector<std::pair<std::uint32_t, std::string>> keysAsTheyCame_;
+    JSONDocument::KeyOrder keyOrder_;
 };
 
 namespace {
@@ -212,7 +223,7 @@ const char* JSONDecoder::literal(const char* p, std::string_view word, JSONKind 
     return p + word.size();
 }
 
-bool JSONDecoder::run() {
+bool JSONDecoder::decode() {
     const char* p = begin_;
     if (end_ - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF") p += 3;
 
@@ -253,7 +264,7 @@ next:
     p = skipSpace(p);
     if (open_.empty()) {
         if (p != end_) return false;
-        unescapeAll();
+        for (const std::uint32_t text : escaped_) unescape(document_.nodes_[text]);
         return true;
     }
     if (p == end_) return false;
@@ -273,7 +284,7 @@ close : {
         document_.nodes_[closing.node].first = static_cast<std::uint32_t>(document_.nodes_.size());
     } else {
         document_.closeObject(closing.node, keys_.data() + closing.keys,
-                              static_cast<std::uint32_t>(keys_.size() - closing.keys));
+                              static_cast<std::uint32_t>(keys_.size() - closing.keys), keyOrder_);
         keys_.resize(closing.keys);
     }
     goto next;
@@ -284,49 +295,56 @@ key:
     keys_.push_back(static_cast<std::uint32_t>(document_.nodes_.size()));
     p = string(p);  // a key is a text node like any other; an object counts its members itself
     if (p == nullptr) return false;
+    if (!escaped_.empty() && escaped_.back() == keys_.back()) {
+        escaped_.pop_back();
+        JSONNode& key = document_.nodes_[keys_.back()];
+        keysAsTheyCame_.emplace_back(key.first, std::string(begin_ + key.first, key.size));
+        unescape(key);
+    }
     p = skipSpace(p);
     if (p == end_ || *p != ':') return false;
     ++p;
     goto value;
 }
 
-// Rewrites each text with escapes in place; what it decodes to is never longer.
-void JSONDecoder::unescapeAll() {
+void JSONDecoder::undoKeys() noexcept {
+    for (const auto& [offset, text] : keysAsTheyCame_) text.copy(document_.bytes_.data() + offset, text.size());
+}
+
+// Rewrites a text with escapes in place; what it decodes to is never longer.
+void JSONDecoder::unescape(JSONNode& node) noexcept {
     char* bytes = document_.bytes_.data();
-    for (const std::uint32_t index : escaped_) {
-        JSONNode& node = document_.nodes_[index];
-        const char* in = bytes + node.first;
-        const char* const end = in + node.size;
-        char* out = bytes + node.first;
-        while (in != end) {
-            if (*in != '\\') {
-                *out++ = *in++;
-                continue;
-            }
-            const char c = in[1];
-            in += 2;
-            switch (c) {
-                case 'b': *out++ = '\b'; break;
-                case 'f': *out++ = '\f'; break;
-                case 'n': *out++ = '\n'; break;
-                case 'r': *out++ = '\r'; break;
-                case 't': *out++ = '\t'; break;
-                case 'u': {
-                    auto rune = static_cast<char32_t>(codeUnit(in));
-                    in += 4;
-                    if (isHighSurrogate(static_cast<int>(rune))) {
-                        const auto low = static_cast<char32_t>(codeUnit(in + 2));
-                        rune = 0x10000 + ((rune - 0xD800) << 10) + (low - 0xDC00);
-                        in += 6;
-                    }
-                    out = putRune(out, rune);
-                    break;
-                }
-                default: *out++ = c; break;  // " \ /
-            }
+    const char* in = bytes + node.first;
+    const char* const end = in + node.size;
+    char* out = bytes + node.first;
+    while (in != end) {
+        if (*in != '\\') {
+            *out++ = *in++;
+            continue;
         }
-        node.size = static_cast<std::uint32_t>(out - (bytes + node.first));
+        const char c = in[1];
+        in += 2;
+        switch (c) {
+            case 'b': *out++ = '\b'; break;
+            case 'f': *out++ = '\f'; break;
+            case 'n': *out++ = '\n'; break;
+            case 'r': *out++ = '\r'; break;
+            case 't': *out++ = '\t'; break;
+            case 'u': {
+                auto rune = static_cast<char32_t>(codeUnit(in));
+                in += 4;
+                if (isHighSurrogate(static_cast<int>(rune))) {
+                    const auto low = static_cast<char32_t>(codeUnit(in + 2));
+                    rune = 0x10000 + ((rune - 0xD800) << 10) + (low - 0xDC00);
+                    in += 6;
+                }
+                out = putRune(out, rune);
+                break;
+            }
+            default: *out++ = c; break;  // " \ /
+        }
     }
+    node.size = static_cast<std::uint32_t>(out - (bytes + node.first));
 }
 
 std::optional<JSONDocument> JSONDocument::decode(std::string& body) {

@@ -17,7 +17,8 @@ std::optional<JSONValue> JSONValue::find(std::string_view key) const noexcept {
     return (*it).value;
 }
 
-void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count) {
+void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count,
+                               KeyOrder& known) {
     JSONNode& node = nodes_[object];
     node.first = static_cast<std::uint32_t>(nodes_.size());
     node.members = static_cast<std::uint32_t>(members_.size());
@@ -26,21 +27,29 @@ void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, 
         return std::string_view(bytes_.data() + k.first, k.size);
     };
     const std::size_t start = members_.size();
-    members_.insert(members_.end(), keys, keys + count);
-    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(start);
     // Answers often list their members in order already.
     bool ordered = true;
     for (std::uint32_t i = 1; i < count && ordered; ++i) ordered = keyOf(keys[i - 1]) < keyOf(keys[i]);
-    if (!ordered) {
+    if (ordered) {
+        members_.insert(members_.end(), keys, keys + count);
+    } else if (known.written.size() == count &&
+               std::equal(keys, keys + count, known.written.begin(),
+                          [&](std::uint32_t key, std::string_view before) { return keyOf(key) == before; })) {
+        for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
+    } else {
+        known.written.clear();
+        for (std::uint32_t i = 0; i < count; ++i) known.written.push_back(keyOf(keys[i]));
+        known.sorted.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) known.sorted[i] = i;
         // Stable, so that of equal keys the last one written comes last and wins.
-        std::stable_sort(first, members_.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-        auto kept = first;
-        for (auto it = first; it != members_.end(); ++it) {
-            if (it + 1 != members_.end() && keyOf(*it) == keyOf(*(it + 1))) continue;
-            *kept++ = *it;
-        }
-        members_.erase(kept, members_.end());
+        std::stable_sort(known.sorted.begin(), known.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return known.written[a] < known.written[b];
+        });
+        const auto last = std::unique(known.sorted.rbegin(), known.sorted.rend(), [&](std::uint32_t a, std::uint32_t b) {
+            return known.written[a] == known.written[b];
+        });
+        known.sorted.erase(known.sorted.begin(), last.base());
+        for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
     }
     nodes_[object].size = static_cast<std::uint32_t>(members_.size() - start);
 }
@@ -96,7 +105,8 @@ void JSONDocument::Builder::startObject() {
 void JSONDocument::Builder::endObject() {
     const std::uint32_t from = opened_.back();
     opened_.pop_back();
-    document_.closeObject(open_.back(), pending_.data() + from, static_cast<std::uint32_t>(pending_.size() - from));
+    document_.closeObject(open_.back(), pending_.data() + from, static_cast<std::uint32_t>(pending_.size() - from),
+                          keyOrder_);
     pending_.resize(from);
     open_.pop_back();
 }

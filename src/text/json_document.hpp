@@ -200,9 +200,15 @@ private:
     friend class JSONValue::Members::iterator;
     friend class JSONDecoder;
     JSONDocument() = default;
+    // The order found for the last object whose keys needed sorting: the next object with the
+    // same keys written in the same order, as the rows of a list have them, takes it as it is.
+    struct KeyOrder {
+        std::vector<std::string_view> written;
+        std::vector<std::uint32_t> sorted;  // positions in written, the last of equal keys only
+    };
     // Ends the object at node index object whose keys, in the order written, are keys: its
     // members sorted, the last of equal keys kept.
-    void closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count);
+    void closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count, KeyOrder& known);
 
     std::string bytes_;
     std::vector<JSONNode> nodes_;
@@ -273,6 +279,7 @@ private:
     std::vector<std::uint32_t> open_;     // the containers not yet ended
     std::vector<std::uint32_t> pending_;  // keys of the open objects, in the order written
     std::vector<std::uint32_t> opened_;   // where each open object's keys start in pending_
+    KeyOrder keyOrder_;
 };
 
 }  // namespace veltrane::text

@@ -24,6 +24,10 @@ bool isBlank(char32_t r) { return r == ' ' || r == '\t'; }
 
 bool isValidUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const DecodedRune d = decodeRune(s.substr(i));
         if (d.rune == kRuneError && d.width == 1) return false;
         i += d.width;
@@ -31,14 +35,20 @@ bool isValidUTF8(std::string_view s) {
     return true;
 }
 
-std::vector<char32_t> runes(std::string_view s) {
-    std::vector<char32_t> out;
+// The runes of s in out, whose room is kept from one text to the next.
+void runes(std::string_view s, std::vector<char32_t>& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++i;
+            continue;
+        }
         const DecodedRune d = decodeRune(s.substr(i));
         out.push_back(d.rune);
         i += d.width;
     }
-    return out;
 }
 
 // Which styles can carry the text, as libyaml's emitter decides it for block context.
@@ -247,7 +257,8 @@ bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int 
         appendBase64(out, text);
         return false;
     }
-    const std::vector<char32_t> r = runes(text);
+    thread_local std::vector<char32_t> r;
+    runes(text, r);
     switch (chooseStyle(text, r, role)) {
         case Style::Plain: out.append(text); break;
         case Style::SingleQuoted: appendSingleQuoted(out, text); break;

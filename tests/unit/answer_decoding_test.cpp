@@ -1,0 +1,114 @@
+// Answers of every shape a decoder can get wrong, from the bytes the service sends to what the
+// command prints: a body that is JSON is printed in the view asked for; one that is not is
+// printed as it came (api request) or as {"raw": body} (the typed commands).
+#include <gtest/gtest.h>
+
+#include "cmd_on_fakes.hpp"
+#include "text/json_parse.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+using AnswersOnFakes = CommandsOnFakes;
+
+std::string nested(int depth, std::string_view inner) {
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(inner) +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
+    const int limit = text::kMaxJSONDepth;
+    const struct {
+        std::string body;
+        std::string format;
+        std::string out;
+    } cases[] = {
+        // Numbers are doubles: the sign of zero stays, huge integers round, overflow is no JSON.
+        {"-0", "json", "-0\n"},
+        {"[-0, 0, -0.0, 0e5, -0E-3]", "json", "[\n  -0,\n  0,\n  -0,\n  0,\n  -0\n]\n"},
+        {"[9007199254740993, 18446744073709551616, 123456789012345678901234567890]", "json",
+         "[\n  9007199254740992,\n  18446744073709552000,\n  1.2345678901234568e+29\n]\n"},
+        {"[1e-400, 4.5, 1E+2, 0.1]", "yaml", "- 0\n- 4.5\n- 100\n- 0.1\n\n"},
+        {"1e400", "json", "1e400\n"},
+        {"[-1e400]", "json", "[-1e400]\n"},
+        {"[1" + std::string(400, '0') + "]", "json", "[1" + std::string(400, '0') + "]\n"},
+        // The last of duplicate keys wins, wherever the others stand.
+        {R"({"b": 1, "a": 2, "b": {"c": 3}, "a": 4})", "json", "{\n  \"a\": 4,\n  \"b\": {\n    \"c\": 3\n  }\n}\n"},
+        {R"({"k": 1, "k": 2})", "table", "k                        2\n"},
+        {R"({"b": 1, "\u0061": 2, "a": 3, "\u0062\u0063": 4})", "json", "{\n  \"a\": 3,\n  \"b\": 1,\n  \"bc\": 4\n}\n"},
+        {R"([{"\u00e9": 1, "b": 2}, {"\u00e9": 1, "b": 2}, {"\u00e9": 3, "b": 4, "\u00e9": 5}])", "table",
+         "[1]\nb                        2\n\u00e9                        1\n\n[2]\nb                        2\n\u00e9                        1\n\n"
+         "[3]\nb                        4\n\u00e9                        5\n\n"},
+        {R"({"\u0061": "\n", "b": [)", "json", "{\"\\u0061\": \"\\n\", \"b\": [\n"},
+        // Nesting up to the limit is JSON; one level more is not.
+        {nested(limit, ""), "table", "[1]\n" + nested(limit - 1, "") + "\n\n"},
+        {nested(limit + 1, ""), "table", nested(limit + 1, "") + "\n"},
+        {"[" + nested(limit, "") + "]", "json", "[" + nested(limit, "") + "]\n"},
+        // Texts: escapes decoded, strict UTF-8, no lone surrogates, NUL only when escaped.
+        {R"(["\u00e9\ud83d\ude00", "a\u0000b", "\"\\\/\b\f\n\r\t"])", "json",
+         "[\n  \"\u00e9\U0001F600\",\n  \"a\\u0000b\",\n  \"\\\"\\\\/\\b\\f\\n\\r\\t\"\n]\n"},
+        {R"(["a\u0000b"])", "yaml", "- \"a\\0b\"\n\n"},
+        {"[\"a\xff\"]", "json", "[\"a\xff\"]\n"},
+        {"[\"\xc3\"]", "json", "[\"\xc3\"]\n"},
+        {"[\"\xed\xa0\x80\"]", "json", "[\"\xed\xa0\x80\"]\n"},
+        {"[\"\xc0\xaf\"]", "json", "[\"\xc0\xaf\"]\n"},
+        {R"(["\ud800"])", "json", "[\"\\ud800\"]\n"},
+        {R"(["\udc00"])", "json", "[\"\\udc00\"]\n"},
+        {R"(["\ud800\u0041"])", "json", "[\"\\ud800\\u0041\"]\n"},
+        {std::string("[\"a\0b\"]", 7), "json", std::string("[\"a\0b\"]\n", 8)},
+        {"[\"tab\there\"]", "json", "[\"tab\there\"]\n"},
+        {R"(["\x"])", "json", "[\"\\x\"]\n"},
+        {R"(["\u12G4"])", "json", "[\"\\u12G4\"]\n"},
+        // Around the value: white space and a byte order mark are allowed, nothing else.
+        {"", "json", "\n"},
+        {" \n\t\r", "json", " \n\t\r\n"},
+        {"\xEF\xBB\xBF{\"a\": true}", "json", "{\n  \"a\": true\n}\n"},
+        {" \xEF\xBB\xBF{}", "json", " \xEF\xBB\xBF{}\n"},
+        {"{\"a\": 1} x", "json", "{\"a\": 1} x\n"},
+        {"[1] [2]", "json", "[1] [2]\n"},
+        {"\n[null, true, false]\n", "yaml", "- null\n- true\n- false\n\n"},
+        // Every other way to go wrong.
+        {"[1,]", "json", "[1,]\n"},
+        {"{\"a\" 1}", "json", "{\"a\" 1}\n"},
+        {"{\"a\": 1,}", "json", "{\"a\": 1,}\n"},
+        {"{1: 2}", "json", "{1: 2}\n"},
+        {"[1 2]", "json", "[1 2]\n"},
+        {"nul", "json", "nul\n"},
+        {"truex", "json", "truex\n"},
+        {"[01]", "json", "[01]\n"},
+        {"[1.]", "json", "[1.]\n"},
+        {"[.5]", "json", "[.5]\n"},
+        {"[+1]", "json", "[+1]\n"},
+        {"[-]", "json", "[-]\n"},
+        {"[1e]", "json", "[1e]\n"},
+        {"[\"open", "json", "[\"open\n"},
+        {"{\"a\": [1, 2}", "json", "{\"a\": [1, 2}\n"},
+    };
+    for (const auto& c : cases) {
+        transport.answer({200, c.body});
+        const InProcessResult r = veltrane.run({"api", "request", "--path", "/x", "--output", c.format});
+        EXPECT_EQ(r.error, std::nullopt) << c.body.substr(0, 60);
+        EXPECT_EQ(r.out, c.out) << c.body.substr(0, 60);
+    }
+}
+
+TEST_F(AnswersOnFakes, TypedCommandsShowWhatIsNoJSONAsRaw) {
+    const struct {
+        std::string body;
+        std::string out;
+    } cases[] = {
+        {"[1,]", "raw                      [1,]\n"},
+        {"1e400", "raw                      1e400\n"},
+        {"", "status                   ok\n"},
+        {R"({"b": 1, "a": 2, "b": 3})", "a                        2\nb                        3\n"},
+    };
+    for (const auto& c : cases) {
+        transport.answer({200, c.body});
+        const InProcessResult r = veltrane.run({"sites", "list"});
+        EXPECT_EQ(r.error, std::nullopt) << c.body;
+        EXPECT_EQ(r.out, c.out) << c.body;
+    }
+}
+
+}  // namespace
+}  // namespace veltrane::testing
