@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written != veltrane::text::toJSON(*strict)) fail("the two readers read different values from", input);
     std::string again = written;
     const std::optional<veltrane::text::JSONDocument> reread = veltrane::text::JSONDocument::decode(again);
-    if (!reread || veltrane::text::toJSON(reread->root()) != written) fail("the JSON written reads back otherwise", input);
+    if (!reread || veltrane::text::toJSON(reread->root()) != written)
+        fail("the JSON written reads back otherwise", input);
     return 0;
 }

@@ -63,17 +63,17 @@ APIClient::APIClient(const std::string& baseURL, std::string token, int retries,
       pipeline_(baseURL_, std::move(token), std::move(transport)) {}
 
 text::JSONDocument APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
-                              bool requireAuth) {
+                                  bool requireAuth) {
     return requestJSON(deadline, "GET", path, query, requireAuth, nullptr);
 }
 
 text::JSONDocument APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body,
-                               bool requireAuth) {
+                                   bool requireAuth) {
     return requestJSON(deadline, "POST", path, std::nullopt, requireAuth, &body);
 }
 
 text::JSONDocument APIClient::Patch(Deadline deadline, const std::string& path, const nlohmann::json& body,
-                                bool requireAuth) {
+                                    bool requireAuth) {
     return requestJSON(deadline, "PATCH", path, std::nullopt, requireAuth, &body);
 }
 
@@ -82,7 +82,8 @@ text::JSONDocument APIClient::Delete(Deadline deadline, const std::string& path,
 }
 
 text::JSONDocument APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
-                                      const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body) {
+                                          const std::optional<Query>& query, bool requireAuth,
+                                          const nlohmann::json* body) {
     Call call{.method = method,
               .url = baseURL_ + path,
               .headers = {{"Accept", "application/json"}},

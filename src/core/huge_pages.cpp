@@ -6,13 +6,13 @@
 
 namespace veltrane::core {
 
-void adviseHugePages(const void* start, std::size_t size) noexcept {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+void adviseHugePages(void* start, std::size_t size) noexcept {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     if (size < 2 * kHugePage) return;
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = (address + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (address + size) & ~(kHugePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(start) % kHugePage;
+    const std::size_t skip = misalignment == 0 ? 0 : kHugePage - misalignment;
+    const std::size_t whole = (size - skip) / kHugePage * kHugePage;
+    if (whole > 0) madvise(static_cast<char*>(start) + skip, whole, MADV_HUGEPAGE);
 }
 
 }  // namespace veltrane::core

@@ -7,6 +7,6 @@ namespace veltrane::core {
 
 // Advises the whole 2 MiB pages inside [start, start + size); smaller buffers are left alone.
 // Without transparent huge pages nothing changes.
-void adviseHugePages(const void* start, std::size_t size) noexcept;
+void adviseHugePages(void* start, std::size_t size) noexcept;
 
 }  // namespace veltrane::core

@@ -16,9 +16,7 @@ namespace veltrane::text {
 class JSONDecoder {
 public:
     explicit JSONDecoder(JSONDocument& document)
-        : document_(document),
-          begin_(document.bytes_.data()),
-          end_(document.bytes_.data() + document.bytes_.size()) {}
+        : document_(document), begin_(document.bytes_.data()), end_(document.bytes_.data() + document.bytes_.size()) {}
 
     // Whether the bytes are one JSON value; if not, they are as they came.
     bool run() {
@@ -234,8 +232,8 @@ value:
         case '{':
             if (open_.size() >= static_cast<std::size_t>(kMaxJSONDepth)) return false;
             add(JSONKind::Object);
-            open_.push_back({static_cast<std::uint32_t>(document_.nodes_.size() - 1),
-                             static_cast<std::uint32_t>(keys_.size())});
+            open_.push_back(
+                {static_cast<std::uint32_t>(document_.nodes_.size() - 1), static_cast<std::uint32_t>(keys_.size())});
             p = skipSpace(p + 1);
             if (p != end_ && *p == '}') {
                 ++p;
@@ -356,7 +354,7 @@ std::optional<JSONDocument> JSONDocument::decode(std::string& body) {
     document.nodes_.reserve(document.bytes_.size() / 8 + 1);
     core::adviseHugePages(document.nodes_.data(), document.nodes_.capacity() * sizeof(JSONNode));
     document.members_.reserve(document.bytes_.size() / 16 + 1);
-    core::adviseHugePages(document.members_.data(), document.members_.capacity() * 4);
+    core::adviseHugePages(document.members_.data(), document.members_.capacity() * sizeof(std::uint32_t));
     JSONDecoder decoder(document);
     if (!decoder.run()) {
         body.swap(document.bytes_);

@@ -17,8 +17,7 @@ std::optional<JSONValue> JSONValue::find(std::string_view key) const noexcept {
     return (*it).value;
 }
 
-void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count,
-                               KeyOrder& known) {
+void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count, KeyOrder& known) {
     JSONNode& node = nodes_[object];
     node.first = static_cast<std::uint32_t>(nodes_.size());
     node.members = static_cast<std::uint32_t>(members_.size());
@@ -42,12 +41,11 @@ void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, 
         known.sorted.resize(count);
         for (std::uint32_t i = 0; i < count; ++i) known.sorted[i] = i;
         // Stable, so that of equal keys the last one written comes last and wins.
-        std::stable_sort(known.sorted.begin(), known.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return known.written[a] < known.written[b];
-        });
-        const auto last = std::unique(known.sorted.rbegin(), known.sorted.rend(), [&](std::uint32_t a, std::uint32_t b) {
-            return known.written[a] == known.written[b];
-        });
+        std::stable_sort(known.sorted.begin(), known.sorted.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return known.written[a] < known.written[b]; });
+        const auto last =
+            std::unique(known.sorted.rbegin(), known.sorted.rend(),
+                        [&](std::uint32_t a, std::uint32_t b) { return known.written[a] == known.written[b]; });
         known.sorted.erase(known.sorted.begin(), last.base());
         for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
     }

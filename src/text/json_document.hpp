@@ -49,7 +49,7 @@ public:
     bool isString() const noexcept { return kind() == JSONKind::String; }
     bool isNull() const noexcept { return kind() == JSONKind::Null; }
 
-    double number() const noexcept;       // of a Number
+    double number() const noexcept;            // of a Number
     std::string_view string() const noexcept;  // of a String
     // Elements of an array or members of an object; 0 for every other kind.
     std::uint32_t size() const noexcept;

@@ -12,7 +12,7 @@ namespace veltrane::text {
 
 class TextSink {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
     // Keeps all text in text, which grows as needed.
     explicit TextSink(std::string& text);

@@ -35,9 +35,11 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         // The last of duplicate keys wins, wherever the others stand.
         {R"({"b": 1, "a": 2, "b": {"c": 3}, "a": 4})", "json", "{\n  \"a\": 4,\n  \"b\": {\n    \"c\": 3\n  }\n}\n"},
         {R"({"k": 1, "k": 2})", "table", "k                        2\n"},
-        {R"({"b": 1, "\u0061": 2, "a": 3, "\u0062\u0063": 4})", "json", "{\n  \"a\": 3,\n  \"b\": 1,\n  \"bc\": 4\n}\n"},
+        {R"({"b": 1, "\u0061": 2, "a": 3, "\u0062\u0063": 4})", "json",
+         "{\n  \"a\": 3,\n  \"b\": 1,\n  \"bc\": 4\n}\n"},
         {R"([{"\u00e9": 1, "b": 2}, {"\u00e9": 1, "b": 2}, {"\u00e9": 3, "b": 4, "\u00e9": 5}])", "table",
-         "[1]\nb                        2\n\u00e9                        1\n\n[2]\nb                        2\n\u00e9                        1\n\n"
+         "[1]\nb                        2\n\u00e9                        1\n\n[2]\nb                        2\n\u00e9  "
+         "                      1\n\n"
          "[3]\nb                        4\n\u00e9                        5\n\n"},
         {R"({"\u0061": "\n", "b": [)", "json", "{\"\\u0061\": \"\\n\", \"b\": [\n"},
         // Nesting up to the limit is JSON; one level more is not.
