@@ -34,7 +34,8 @@ public:
     // {"raw": body} for a body that is not JSON. A status outside 200..299 throws the API error
     // "api request failed with status %d: %s" (ErrorCode::API, with status and trimmed body).
     // The whole call, retries included, ends by deadline.
-    text::JSONDocument Get(Deadline deadline, const std::string& path, const std::optional<Query>& query, bool requireAuth);
+    text::JSONDocument Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
+                           bool requireAuth);
     text::JSONDocument Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
     text::JSONDocument Patch(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
     text::JSONDocument Delete(Deadline deadline, const std::string& path, bool requireAuth);
@@ -43,15 +44,15 @@ public:
     // is decoded as above, except that an empty body gives {"raw": ""}. progress, when given, is
     // told how the body goes out.
     text::JSONDocument UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                              const std::map<std::string, std::string>& fields, bool requireAuth,
-                              UploadProgress* progress = nullptr);
+                                  const std::map<std::string, std::string>& fields, bool requireAuth,
+                                  UploadProgress* progress = nullptr);
 
     // Any other call, as its caller describes it; the answer whatever its status.
     HttpResponse Send(const Call& call) { return pipeline_.send(call); }
 
 private:
     text::JSONDocument requestJSON(Deadline deadline, const std::string& method, const std::string& path,
-                               const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body);
+                                   const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body);
 
     std::string baseURL_;
     int retries_;

@@ -6,8 +6,8 @@
 
 namespace veltrane::client {
 text::JSONDocument APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                                     const std::map<std::string, std::string>& fields, bool requireAuth,
-                                     UploadProgress* progress) {
+                                         const std::map<std::string, std::string>& fields, bool requireAuth,
+                                         UploadProgress* progress) {
     UniqueFd file;
     try {
         file = openForReading(filePath);
