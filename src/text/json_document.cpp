@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -113,21 +114,11 @@ JSONDocument JSONDocument::Builder::finish() { return std::move(document_); }
 
 namespace {
 
-void build(JSONDocument::Builder& builder, const nlohmann::json& value) {
+// A value alone, or the start of a container.
+void open(JSONDocument::Builder& builder, const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::object:
-            builder.startObject();
-            for (const auto& [key, member] : value.items()) {
-                builder.key(key);
-                build(builder, member);
-            }
-            builder.endObject();
-            return;
-        case nlohmann::json::value_t::array:
-            builder.startArray();
-            for (const auto& element : value) build(builder, element);
-            builder.endArray();
-            return;
+        case nlohmann::json::value_t::object: builder.startObject(); return;
+        case nlohmann::json::value_t::array: builder.startArray(); return;
         case nlohmann::json::value_t::string: builder.string(value.get_ref<const std::string&>()); return;
         case nlohmann::json::value_t::boolean: builder.boolean(value.get<bool>()); return;
         case nlohmann::json::value_t::number_integer:
@@ -138,6 +129,36 @@ void build(JSONDocument::Builder& builder, const nlohmann::json& value) {
         case nlohmann::json::value_t::discarded: break;
     }
     throw Error(std::string("cannot hold a ") + value.type_name() + " value");
+}
+
+// Without recursion, so that the depth of a value costs no stack.
+void build(JSONDocument::Builder& builder, const nlohmann::json& value) {
+    struct Open {
+        const nlohmann::json* container;
+        nlohmann::json::const_iterator next;
+    };
+    std::vector<Open> opened;
+    const auto enter = [&](const nlohmann::json& v) {
+        open(builder, v);
+        if (v.is_structured()) opened.push_back({&v, v.cbegin()});
+    };
+    enter(value);
+    while (!opened.empty()) {
+        Open& top = opened.back();
+        if (top.next == top.container->cend()) {
+            if (top.container->is_object()) {
+                builder.endObject();
+            } else {
+                builder.endArray();
+            }
+            opened.pop_back();
+            continue;
+        }
+        const nlohmann::json& member = *top.next;
+        if (top.container->is_object()) builder.key(top.next.key());
+        ++top.next;
+        enter(member);  // may move top
+    }
 }
 
 }  // namespace
