@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string body(input);
     const std::optional<veltrane::text::JSONDocument> answer = veltrane::text::JSONDocument::decode(body);
-    if (answer.has_value() != strict.has_value()) fail("the two readers disagree on", input);
+    // The strict reader stops at a NUL byte as at the end, and takes "[]\0x" for JSON; the
+    // decoder of answers does not.
+    const bool nul = input.find('\0') != std::string_view::npos;
+    if (!nul && answer.has_value() != strict.has_value()) fail("the two readers disagree on", input);
     if (!answer) {
         if (body != input) fail("a body that is not JSON was changed", input);
         return 0;
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string written = veltrane::text::toJSON(answer->root());
-    if (written != veltrane::text::toJSON(*strict)) fail("the two readers read different values from", input);
+    if (strict && written != veltrane::text::toJSON(*strict)) fail("the two readers read different values from", input);
     std::string again = written;
     const std::optional<veltrane::text::JSONDocument> reread = veltrane::text::JSONDocument::decode(again);
     if (!reread || veltrane::text::toJSON(reread->root()) != written)

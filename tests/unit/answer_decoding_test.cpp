@@ -68,6 +68,7 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         {" \xEF\xBB\xBF{}", "json", " \xEF\xBB\xBF{}\n"},
         {"{\"a\": 1} x", "json", "{\"a\": 1} x\n"},
         {"[1] [2]", "json", "[1] [2]\n"},
+        {std::string("[1]\0 x", 6), "json", std::string("[1]\0 x\n", 7)},
         {"\n[null, true, false]\n", "yaml", "- null\n- true\n- false\n\n"},
         // Every other way to go wrong.
         {"[1,]", "json", "[1,]\n"},
