@@ -90,25 +90,6 @@ int codeUnit(const char* p) noexcept {
 bool isHighSurrogate(int unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-char* putRune(char* out, char32_t r) noexcept {
-    if (r < 0x80) {
-        *out++ = static_cast<char>(r);
-    } else if (r < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (r >> 6));
-        *out++ = static_cast<char>(0x80 | (r & 0x3F));
-    } else if (r < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (r >> 12));
-        *out++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (r & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (r >> 18));
-        *out++ = static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (r & 0x3F));
-    }
-    return out;
-}
-
 }  // namespace
 
 // p is past the backslash; returns past the escape, or nullptr.
@@ -336,7 +317,7 @@ void JSONDecoder::unescape(JSONNode& node) noexcept {
                     rune = 0x10000 + ((rune - 0xD800) << 10) + (low - 0xDC00);
                     in += 6;
                 }
-                out = putRune(out, rune);
+                out = encodeRune(rune, out);
                 break;
             }
             default: *out++ = c; break;  // " \ /

@@ -2,10 +2,9 @@
 
 namespace veltrane::text {
 
-DecodedRune decodeRune(std::string_view s) noexcept {
+DecodedRune decodeMultiByteRune(std::string_view s) noexcept {
     if (s.empty()) return {kRuneError, 0};
     const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return {b0, 1};
 
     std::size_t need;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
@@ -46,23 +45,29 @@ std::size_t runeCount(std::string_view s) noexcept {
     return count;
 }
 
-void appendRune(std::string& out, char32_t r) {
+char* encodeRune(char32_t r, char* out) noexcept {
     if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
     if (r < 0x80) {
-        out.push_back(static_cast<char>(r));
+        *out++ = static_cast<char>(r);
     } else if (r < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (r >> 6)));
-        out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (r >> 6));
+        *out++ = static_cast<char>(0x80 | (r & 0x3F));
     } else if (r < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (r >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (r >> 12));
+        *out++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (r & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (r >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((r >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (r >> 18));
+        *out++ = static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (r & 0x3F));
     }
+    return out;
+}
+
+void appendRune(std::string& out, char32_t r) {
+    char bytes[4];
+    out.append(bytes, encodeRune(r, bytes));
 }
 
 }  // namespace veltrane::text

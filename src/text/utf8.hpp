@@ -14,7 +14,17 @@ struct DecodedRune {
     std::size_t width;  // bytes consumed; 0 only for empty input
 };
 
-DecodedRune decodeRune(std::string_view s) noexcept;
+// The sequences of two bytes or more; decodeRune's slow way.
+DecodedRune decodeMultiByteRune(std::string_view s) noexcept;
+
+inline DecodedRune decodeRune(std::string_view s) noexcept {
+    if (!s.empty() && static_cast<unsigned char>(s[0]) < 0x80) return {static_cast<unsigned char>(s[0]), 1};
+    return decodeMultiByteRune(s);
+}
+
+// Writes rune at out as UTF-8 (U+FFFD for a surrogate or a value beyond U+10FFFF); returns past
+// it. out needs room for four bytes.
+char* encodeRune(char32_t rune, char* out) noexcept;
 
 void appendRune(std::string& out, char32_t rune);
 

@@ -24,10 +24,6 @@ bool isBlank(char32_t r) { return r == ' ' || r == '\t'; }
 
 bool isValidUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
         const DecodedRune d = decodeRune(s.substr(i));
         if (d.rune == kRuneError && d.width == 1) return false;
         i += d.width;
@@ -39,12 +35,6 @@ bool isValidUTF8(std::string_view s) {
 void runes(std::string_view s, std::vector<char32_t>& out) {
     out.clear();
     for (std::size_t i = 0; i < s.size();) {
-        const auto byte = static_cast<unsigned char>(s[i]);
-        if (byte < 0x80) {
-            out.push_back(byte);
-            ++i;
-            continue;
-        }
         const DecodedRune d = decodeRune(s.substr(i));
         out.push_back(d.rune);
         i += d.width;
