@@ -39,11 +39,7 @@ void writeInlineText(TextSink& out, JSONValue value) {
 }
 
 std::string inlineText(JSONValue value) {
-    std::string text;
-    TextSink out(text);
-    writeInlineText(out, value);
-    out.flush();
-    return text;
+    return collectText([&](TextSink& out) { writeInlineText(out, value); });
 }
 
 std::string inlineText(const nlohmann::json& value) { return inlineText(JSONDocument::fromValue(value).root()); }

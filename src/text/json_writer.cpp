@@ -69,14 +69,6 @@ void write(TextSink& out, JSONValue value, int indent) {
     }
 }
 
-std::string collect(JSONValue value, JSONLayout layout) {
-    std::string text;
-    TextSink out(text);
-    writeJSON(out, value, layout);
-    out.flush();
-    return text;
-}
-
 }  // namespace
 
 void writeJSON(TextSink& out, JSONValue value, JSONLayout layout) {
@@ -128,14 +120,14 @@ void appendJSONString(std::string& out, std::string_view s) {
     writeJSONString(sink, s);
 }
 
-std::string toJSON(JSONValue value) { return collect(value, JSONLayout::Compact); }
+std::string toJSON(JSONValue value) {
+    return collectText([&](TextSink& out) { writeJSON(out, value, JSONLayout::Compact); });
+}
 
 std::string toJSON(const nlohmann::json& value) { return toJSON(JSONDocument::fromValue(value).root()); }
 
-std::string toIndentedJSON(JSONValue value) { return collect(value, JSONLayout::Indented); }
-
-std::string toIndentedJSON(const nlohmann::json& value) {
-    return toIndentedJSON(JSONDocument::fromValue(value).root());
+std::string toIndentedJSON(JSONValue value) {
+    return collectText([&](TextSink& out) { writeJSON(out, value, JSONLayout::Indented); });
 }
 
 }  // namespace veltrane::text

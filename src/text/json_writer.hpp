@@ -26,7 +26,6 @@ void writeJSONString(TextSink& out, std::string_view s);
 std::string toJSON(JSONValue value);
 std::string toJSON(const nlohmann::json& value);
 std::string toIndentedJSON(JSONValue value);
-std::string toIndentedJSON(const nlohmann::json& value);
 
 // Appends s as a JSON string literal.
 void appendJSONString(std::string& out, std::string_view s);

@@ -53,4 +53,14 @@ private:
     char* end_;
 };
 
+// The whole text that write(TextSink&) writes.
+template <class Write>
+std::string collectText(const Write& write) {
+    std::string text;
+    TextSink out(text);
+    write(out);
+    out.flush();
+    return text;
+}
+
 }  // namespace veltrane::text

@@ -125,11 +125,7 @@ private:
 void writeYAML(TextSink& out, JSONValue value) { Writer(out).node(value, Place::Document, 0); }
 
 std::string toYAML(JSONValue value) {
-    std::string text;
-    TextSink out(text);
-    writeYAML(out, value);
-    out.flush();
-    return text;
+    return collectText([&](TextSink& out) { writeYAML(out, value); });
 }
 
 std::string toYAML(const nlohmann::json& value) { return toYAML(JSONDocument::fromValue(value).root()); }

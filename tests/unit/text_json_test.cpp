@@ -41,7 +41,8 @@ TEST(JSONWriter, EscapesLikeGo) {
 TEST(JSONWriter, CompactAndIndented) {
     const json value = parseJSON(R"({"b": [1, 2.5, {"x": null}], "a": {"n": true, "e": {}, "l": []}, "B": "t"})");
     EXPECT_EQ(toJSON(value), R"({"B":"t","a":{"e":{},"l":[],"n":true},"b":[1,2.5,{"x":null}]})");
-    EXPECT_EQ(toIndentedJSON(value),
+    const auto indented = [](const json& v) { return toIndentedJSON(JSONDocument::fromValue(v).root()); };
+    EXPECT_EQ(indented(value),
               "{\n"
               "  \"B\": \"t\",\n"
               "  \"a\": {\n"
@@ -57,9 +58,9 @@ TEST(JSONWriter, CompactAndIndented) {
               "    }\n"
               "  ]\n"
               "}");
-    EXPECT_EQ(toIndentedJSON(json::object()), "{}");
-    EXPECT_EQ(toIndentedJSON(json::array()), "[]");
-    EXPECT_EQ(toIndentedJSON(json("x<y")), R"("x\u003cy")");
+    EXPECT_EQ(indented(json::object()), "{}");
+    EXPECT_EQ(indented(json::array()), "[]");
+    EXPECT_EQ(indented(json("x<y")), R"("x\u003cy")");
     EXPECT_EQ(toJSON(parseJSON("[1500000, 1e21, 1e-7, 0.000001, -0.5]")), "[1500000,1e+21,1e-7,0.000001,-0.5]");
     EXPECT_THROW(toJSON(json(std::numeric_limits<double>::infinity())), Error);
 }
