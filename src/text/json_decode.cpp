@@ -37,13 +37,8 @@ private:
         return p;
     }
     std::uint32_t offset(const char* p) const noexcept { return static_cast<std::uint32_t>(p - begin_); }
-    // Adds a node for a value; an array counts it.
     JSONNode& add(JSONKind kind) {
-        if (!open_.empty()) {
-            JSONNode& parent = document_.nodes_[open_.back().node];
-            if (parent.kind == JSONKind::Array) ++parent.size;
-        }
-        return document_.nodes_.emplace_back(JSONNode{kind, 0, 0, 0});
+        return document_.addNode(kind, open_.empty() ? nullptr : &document_.nodes_[open_.back().node]);
     }
 
     const char* string(const char* p);
@@ -260,7 +255,7 @@ close : {
     const Open closing = open_.back();
     open_.pop_back();
     if (document_.nodes_[closing.node].kind == JSONKind::Array) {
-        document_.nodes_[closing.node].first = static_cast<std::uint32_t>(document_.nodes_.size());
+        document_.closeArray(closing.node);
     } else {
         document_.closeObject(closing.node, keys_.data() + closing.keys,
                               static_cast<std::uint32_t>(keys_.size() - closing.keys), keyOrder_);

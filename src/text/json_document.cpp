@@ -55,10 +55,8 @@ void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, 
 
 JSONDocument::Builder::Builder() = default;
 
-// An object counts its members when it ends; an array counts its elements as they come.
 void JSONDocument::Builder::add(JSONKind kind) {
-    if (!open_.empty() && document_.nodes_[open_.back()].kind == JSONKind::Array) ++document_.nodes_[open_.back()].size;
-    document_.nodes_.push_back({kind, 0, 0, 0});
+    document_.addNode(kind, open_.empty() ? nullptr : &document_.nodes_[open_.back()]);
 }
 
 void JSONDocument::Builder::null() { add(JSONKind::Null); }
@@ -91,7 +89,7 @@ void JSONDocument::Builder::startArray() {
 }
 
 void JSONDocument::Builder::endArray() {
-    document_.nodes_[open_.back()].first = static_cast<std::uint32_t>(document_.nodes_.size());
+    document_.closeArray(open_.back());
     open_.pop_back();
 }
 

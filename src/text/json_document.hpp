@@ -200,6 +200,14 @@ private:
     friend class JSONValue::Members::iterator;
     friend class JSONDecoder;
     JSONDocument() = default;
+    // Appends the node of a value inside the open container parent (nullptr for the whole
+    // document): an array counts its elements as they come, an object its members when it ends.
+    JSONNode& addNode(JSONKind kind, JSONNode* parent) {
+        if (parent != nullptr && parent->kind == JSONKind::Array) ++parent->size;
+        return nodes_.emplace_back(JSONNode{kind, 0, 0, 0});
+    }
+    // Ends the array at node index array: its contents end with the last node added.
+    void closeArray(std::uint32_t array) noexcept { nodes_[array].first = static_cast<std::uint32_t>(nodes_.size()); }
     // The order found for the last object whose keys needed sorting: the next object with the
     // same keys written in the same order, as the rows of a list have them, takes it as it is.
     struct KeyOrder {
