@@ -10,6 +10,8 @@
 
 #include "core/error.hpp"
 #include "text/json_document.hpp"
+#include "text/text_sink.hpp"
+#include "text/visible_controls.hpp"
 
 namespace veltrane::output {
 namespace {
@@ -164,6 +166,20 @@ TEST(Print, ControlCharactersOnATerminal) {
             Print(out, decoded(answer), c.format, terminal);
             EXPECT_EQ(out.str(), terminal ? c.terminal : c.piped) << c.format << (terminal ? " on a terminal" : "");
         }
+    }
+}
+
+// An answer whose text is many times the size of the buffer it goes out through.
+TEST(Print, LongOutputOnATerminalShowsAsTheWholeWould) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 6000; ++i) rows.push_back({{"t\u00e9", "\u20ac\u0085\x1b[1m\U0001F600 " + std::to_string(i)}});
+    const text::JSONDocument answer = text::JSONDocument::fromValue(rows);
+    for (const std::string format : {"table", "json", "yaml"}) {
+        const std::string piped = render(answer, format);
+        ASSERT_GT(piped.size(), 3 * text::TextSink::kBufferSize) << format;
+        std::ostringstream out;
+        Print(out, answer, format, true);
+        EXPECT_EQ(out.str(), text::visibleControls(piped)) << format;
     }
 }
 

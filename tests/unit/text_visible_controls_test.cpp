@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace veltrane::text {
 namespace {
 
@@ -38,6 +40,21 @@ TEST(VisibleControls, EachClassOfCharacter) {
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // encoded surrogate
     };
     for (const auto& c : cases) EXPECT_EQ(visibleControls(c.input), c.expected) << c.input;
+}
+
+// However the text is cut into pieces, even inside a character, it shows as the whole would.
+TEST(VisibleControls, TextInPiecesShowsAsTheWhole) {
+    const std::string text = "a\u00e9\u0085\x1b[1m\u20ac\U0001F600\xc3 \xe2\x82\x1b\xf0\x9f\x98";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (const bool terminal : {false, true}) {
+            std::ostringstream out;
+            ShownStream shown(out, terminal);
+            shown.write(std::string_view(text).substr(0, cut));
+            shown.write(std::string_view(text).substr(cut));
+            shown.finish();
+            EXPECT_EQ(out.str(), terminal ? visibleControls(text) : text) << cut;
+        }
+    }
 }
 
 }  // namespace
