@@ -9,12 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/json_document.hpp"
-
 #include "client/call.hpp"
 #include "client/pipeline.hpp"
 #include "client/query.hpp"
 #include "core/error.hpp"
+#include "text/json_document.hpp"
 
 namespace veltrane::client {
 

@@ -31,7 +31,7 @@ nlohmann::json readJSONFile(const std::string& path);
 // wiped when it goes, so it must go before anything else is printed.
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
-// Prints value on the environment's output in the given format.
+// Prints a decoded answer on the environment's output in the given format.
 void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format);
 
 }  // namespace veltrane::cmd
