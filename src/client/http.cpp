@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -31,9 +32,11 @@ struct BodySink {
     std::string& body;
     std::size_t limit;
     bool tooLarge = false;
+    bool outOfMemory = false;  // kept for after the exchange, since nothing may be thrown through curl
 
     // Room for bytes more: the size the answer announced, when it did, so that the body is
-    // never copied to a larger place; else twice what the body has.
+    // never copied to a larger place; else twice what the body has. Without room for an
+    // announced size, the body grows as it comes.
     void makeRoom(std::size_t bytes) {
         std::size_t room = std::max(body.size() + bytes, 2 * body.capacity());
         if (body.empty()) {
@@ -41,7 +44,11 @@ struct BodySink {
             curlLibrary().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             if (announced > 0) room = std::max(bytes, static_cast<std::size_t>(announced));
         }
-        body.reserve(std::min(room, limit));
+        try {
+            body.reserve(std::min(room, limit));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         core::adviseHugePages(body.data(), body.capacity());
     }
 };
@@ -54,7 +61,12 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
         return CURL_WRITEFUNC_ERROR;  // ends the exchange
     }
     if (bytes > sink.body.capacity() - sink.body.size()) sink.makeRoom(bytes);
-    sink.body.append(data, bytes);
+    try {
+        sink.body.append(data, bytes);
+    } catch (const std::bad_alloc&) {
+        sink.outOfMemory = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     return bytes;
 }
 
@@ -187,6 +199,7 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CURLcode result = curl.easy_perform(curl_);
     long status = 0;
     curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    if (sink.outOfMemory) throw std::bad_alloc();
     if (sink.tooLarge) {
         response.body.clear();
         response.body.shrink_to_fit();
