@@ -10,14 +10,6 @@
 
 namespace veltrane::text {
 
-std::optional<JSONValue> JSONValue::find(std::string_view key) const noexcept {
-    const Members all = members();
-    const auto it = std::lower_bound(all.begin(), all.end(), key,
-                                     [](const Member& member, std::string_view k) { return member.key < k; });
-    if (it == all.end() || (*it).key != key) return std::nullopt;
-    return (*it).value;
-}
-
 void JSONDocument::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count, KeyOrder& known) {
     JSONNode& node = nodes_[object];
     node.first = static_cast<std::uint32_t>(nodes_.size());

@@ -46,8 +46,6 @@ public:
     JSONKind kind() const noexcept;
     bool isObject() const noexcept { return kind() == JSONKind::Object; }
     bool isArray() const noexcept { return kind() == JSONKind::Array; }
-    bool isString() const noexcept { return kind() == JSONKind::String; }
-    bool isNull() const noexcept { return kind() == JSONKind::Null; }
 
     double number() const noexcept;            // of a Number
     std::string_view string() const noexcept;  // of a String
@@ -57,8 +55,6 @@ public:
 
     Elements elements() const noexcept;  // of an array, in order
     Members members() const noexcept;    // of an object, in byte order of their keys
-    // The member named key of an object.
-    std::optional<JSONValue> find(std::string_view key) const noexcept;
 
 private:
     friend class JSONDocument;
@@ -119,7 +115,7 @@ class JSONValue::Members {
 public:
     class iterator {
     public:
-        using iterator_category = std::random_access_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using value_type = Member;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
@@ -128,7 +124,6 @@ public:
         iterator() noexcept = default;
         iterator(const JSONDocument* document, const std::uint32_t* key) noexcept : document_(document), key_(key) {}
         Member operator*() const noexcept;
-        Member operator[](difference_type n) const noexcept { return *(*this + n); }
         iterator& operator++() noexcept {
             ++key_;
             return *this;
@@ -138,29 +133,7 @@ public:
             ++key_;
             return before;
         }
-        iterator& operator--() noexcept {
-            --key_;
-            return *this;
-        }
-        iterator operator--(int) noexcept {
-            iterator before = *this;
-            --key_;
-            return before;
-        }
-        iterator& operator+=(difference_type n) noexcept {
-            key_ += n;
-            return *this;
-        }
-        iterator& operator-=(difference_type n) noexcept {
-            key_ -= n;
-            return *this;
-        }
-        friend iterator operator+(iterator it, difference_type n) noexcept { return it += n; }
-        friend iterator operator+(difference_type n, iterator it) noexcept { return it += n; }
-        friend iterator operator-(iterator it, difference_type n) noexcept { return it -= n; }
-        friend difference_type operator-(const iterator& a, const iterator& b) noexcept { return a.key_ - b.key_; }
         bool operator==(const iterator& other) const noexcept { return key_ == other.key_; }
-        auto operator<=>(const iterator& other) const noexcept { return key_ <=> other.key_; }
 
     private:
         const JSONDocument* document_ = nullptr;
@@ -197,7 +170,6 @@ public:
 
 private:
     friend class JSONValue;
-    friend class JSONValue::Members::iterator;
     friend class JSONDecoder;
     JSONDocument() = default;
     // Appends the node of a value inside the open container parent (nullptr for the whole
