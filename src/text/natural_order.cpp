@@ -20,29 +20,33 @@ std::vector<char32_t> runes(std::string_view s) {
     return out;
 }
 
+// Texts are compared as runes: decoded ones, or the bytes of ASCII texts as they are.
+char32_t runeAt(std::string_view ascii, std::size_t i) { return static_cast<unsigned char>(ascii[i]); }
+char32_t runeAt(const std::vector<char32_t>& r, std::size_t i) { return r[i]; }
+
 // The value of the run of digits starting at `from`, and where the run ends. Each digit adds
 // its distance from '0', also for non-ASCII digits; overflow wraps around.
-std::uint64_t digitRun(const std::vector<char32_t>& r, std::size_t from, std::uint64_t value, std::size_t& end) {
-    for (end = from; end < r.size() && isDigit(r[end]); ++end) {
-        value = value * 10 + static_cast<std::uint64_t>(static_cast<std::int64_t>(r[end]) - '0');
+template <typename Runes>
+std::uint64_t digitRun(const Runes& r, std::size_t from, std::uint64_t value, std::size_t& end) {
+    for (end = from; end < r.size() && isDigit(runeAt(r, end)); ++end) {
+        value = value * 10 + static_cast<std::uint64_t>(static_cast<std::int64_t>(runeAt(r, end)) - '0');
     }
     return value;
 }
 
-}  // namespace
-
-bool naturalLess(std::string_view aText, std::string_view bText) {
-    const std::vector<char32_t> a = runes(aText);
-    const std::vector<char32_t> b = runes(bText);
+template <typename Runes>
+bool runesLess(const Runes& a, const Runes& b) {
     bool digits = false;  // whether the last equal rune was a digit
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (a[i] == b[i]) {
-            digits = isDigit(a[i]);
+        const char32_t x = runeAt(a, i);
+        const char32_t y = runeAt(b, i);
+        if (x == y) {
+            digits = isDigit(x);
             continue;
         }
-        const bool al = isLetter(a[i]);
-        const bool bl = isLetter(b[i]);
-        if (al && bl) return a[i] < b[i];
+        const bool al = isLetter(x);
+        const bool bl = isLetter(y);
+        if (al && bl) return x < y;
         // After a digit, a letter ends the number early (x1a before x10); elsewhere the letter
         // goes last.
         if (al || bl) return digits ? al : bl;
@@ -50,9 +54,9 @@ bool naturalLess(std::string_view aText, std::string_view bText) {
         // A zero inside a number that already has a non-zero digit is an ordinary digit; a
         // leading zero is not, so "01" and "1" get the same value and length decides.
         std::uint64_t start = 0;
-        if (a[i] == '0' || b[i] == '0') {
-            for (std::size_t j = i; j-- > 0 && isDigit(a[j]);) {
-                if (a[j] != '0') {
+        if (x == '0' || y == '0') {
+            for (std::size_t j = i; j-- > 0 && isDigit(runeAt(a, j));) {
+                if (runeAt(a, j) != '0') {
                     start = 1;
                     break;
                 }
@@ -64,9 +68,16 @@ bool naturalLess(std::string_view aText, std::string_view bText) {
         const auto bn = static_cast<std::int64_t>(digitRun(b, i, start, bi));
         if (an != bn) return an < bn;
         if (ai != bi) return ai < bi;
-        return a[i] < b[i];
+        return x < y;
     }
     return a.size() < b.size();
+}
+
+}  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+    if (isASCII(a) && isASCII(b)) return runesLess(a, b);
+    return runesLess(runes(a), runes(b));
 }
 
 }  // namespace veltrane::text

@@ -2,6 +2,8 @@
 // UTF-8 decoding with the same rules as Go: an invalid or truncated sequence decodes as
 // U+FFFD with width 1, so every byte of the input is visited exactly once.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,20 @@ DecodedRune decodeMultiByteRune(std::string_view s) noexcept;
 inline DecodedRune decodeRune(std::string_view s) noexcept {
     if (!s.empty() && static_cast<unsigned char>(s[0]) < 0x80) return {static_cast<unsigned char>(s[0]), 1};
     return decodeMultiByteRune(s);
+}
+
+// Whether every byte of s is below 0x80, so that each byte is a rune of its own.
+inline bool isASCII(std::string_view s) noexcept {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t seen = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        seen |= word;
+    }
+    for (; n > 0; ++p, --n) seen |= static_cast<unsigned char>(*p);
+    return (seen & 0x8080808080808080U) == 0;
 }
 
 // Writes rune at out as UTF-8 (U+FFFD for a surrogate or a value beyond U+10FFFF); returns past

@@ -24,6 +24,7 @@ std::size_t skipDigits(std::string_view s, std::size_t pos) {
 }
 
 bool isReservedWord(std::string_view s) {
+    static constexpr std::string_view kFirstCharacters = "~nNtTfF.+-<yYoO";
     static constexpr std::string_view kWords[] = {
         "~",
         "null",
@@ -66,6 +67,7 @@ bool isReservedWord(std::string_view s) {
         "Off",
         "OFF",
     };
+    if (s.empty() || s.size() > 5 || kFirstCharacters.find(s[0]) == std::string_view::npos) return false;
     for (std::string_view word : kWords) {
         if (s == word) return true;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/base64.hpp"
+#include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 #include "text/yaml_resolve.hpp"
 
@@ -41,6 +42,10 @@ void runes(std::string_view s, std::vector<char32_t>& out) {
     }
 }
 
+// The styles below read a text as runes: decoded ones, or the bytes of an ASCII text as they are.
+char32_t runeAt(std::string_view ascii, std::size_t i) { return static_cast<unsigned char>(ascii[i]); }
+char32_t runeAt(const std::vector<char32_t>& r, std::size_t i) { return r[i]; }
+
 // Which styles can carry the text, as libyaml's emitter decides it for block context.
 struct Analysis {
     bool multiline = false;
@@ -49,7 +54,40 @@ struct Analysis {
     bool blockAllowed = true;
 };
 
-Analysis analyze(const std::vector<char32_t>& r) {
+// Whether the first rune makes a plain scalar mean something else.
+bool opensWithIndicator(char32_t first, bool followedByWhitespace) {
+    switch (first) {
+        case '#':
+        case ',':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '&':
+        case '*':
+        case '!':
+        case '|':
+        case '>':
+        case '\'':
+        case '"':
+        case '%':
+        case '@':
+        case '`': return true;
+        case '?':
+        case ':':
+        case '-': return followedByWhitespace;
+        default: return false;
+    }
+}
+
+template <typename Runes>
+bool opensWithDocumentMarker(const Runes& r) {
+    return r.size() >= 3 &&
+           ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
+}
+
+template <typename Runes>
+Analysis analyzeRunes(const Runes& r) {
     Analysis a;
     if (r.empty()) {
         a.blockAllowed = false;
@@ -57,40 +95,16 @@ Analysis analyze(const std::vector<char32_t>& r) {
     }
     const std::size_t n = r.size();
     // Indicators that would make a plain scalar mean something else.
-    bool indicators =
-        n >= 3 && ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
+    bool indicators = opensWithDocumentMarker(r);
     bool special = false, lineBreaks = false;
     bool leadingSpace = false, leadingBreak = false, trailingSpace = false, trailingBreak = false;
     bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false, tabs = false;
     bool precededByWhitespace = true;
     for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = r[i];
-        const bool followedByWhitespace = i + 1 == n || isBlank(r[i + 1]);
+        const char32_t c = runeAt(r, i);
+        const bool followedByWhitespace = i + 1 == n || isBlank(runeAt(r, i + 1));
         if (i == 0) {
-            switch (c) {
-                case '#':
-                case ',':
-                case '[':
-                case ']':
-                case '{':
-                case '}':
-                case '&':
-                case '*':
-                case '!':
-                case '|':
-                case '>':
-                case '\'':
-                case '"':
-                case '%':
-                case '@':
-                case '`': indicators = true; break;
-                case '?':
-                case ':':
-                case '-':
-                    if (followedByWhitespace) indicators = true;
-                    break;
-                default: break;
-            }
+            indicators = indicators || opensWithIndicator(c, followedByWhitespace);
         } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
             indicators = true;
         }
@@ -131,6 +145,43 @@ Analysis analyze(const std::vector<char32_t>& r) {
     return a;
 }
 
+// Most texts are printable ASCII, in lines; their analysis needs to look only at colons,
+// number signs, line feeds and the ends. False when the text holds anything else.
+bool analyzeSimpleText(std::string_view s, Analysis& a) {
+    if (s.empty()) return false;
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    bool indicators = opensWithDocumentMarker(s) || opensWithIndicator(s[0], s.size() == 1 || s[1] == ' ');
+    bool lineBreaks = false, breakSpace = false, spaceBreak = false;
+    for (const char* p = plainRunEnd<':', '#', '\x7f'>(begin, end); p != end;
+         p = plainRunEnd<':', '#', '\x7f'>(p + 1, end)) {
+        if (*p == ':') {
+            indicators = indicators || p + 1 == end || p[1] == ' ';
+        } else if (*p == '#') {
+            indicators = indicators || p == begin || p[-1] == ' ' || p[-1] == '\n';
+        } else if (*p == '\n') {
+            lineBreaks = true;
+            spaceBreak = spaceBreak || (p != begin && p[-1] == ' ');
+            breakSpace = breakSpace || (p + 1 != end && p[1] == ' ');
+        } else {
+            return false;  // another control, DEL or a byte from 0x80 up
+        }
+    }
+    const bool trailingSpace = s.back() == ' ';
+    a.multiline = lineBreaks;
+    a.plainAllowed = !(s.front() == ' ' || trailingSpace || lineBreaks || indicators);
+    a.singleQuotedAllowed = !(breakSpace || spaceBreak);
+    a.blockAllowed = !(trailingSpace || spaceBreak);
+    return true;
+}
+
+Analysis analyze(const std::vector<char32_t>& r) { return analyzeRunes(r); }
+
+Analysis analyze(std::string_view ascii) {
+    Analysis a;
+    return analyzeSimpleText(ascii, a) ? a : analyzeRunes(ascii);
+}
+
 // Whether a multi-line text goes in a literal block. Double quotes, which always read back
 // exactly, are kept for the texts a block is not trusted with: line breaks only (a block of
 // nothing but empty lines, which the empty line ending a printed document would join) and a
@@ -141,7 +192,8 @@ bool literalFits(std::string_view text, const Analysis& a, YAMLRole role) {
     return !(role == YAMLRole::Item && text[0] == '\n');
 }
 
-Style chooseStyle(std::string_view text, const std::vector<char32_t>& r, YAMLRole role) {
+template <typename Runes>
+Style chooseStyle(std::string_view text, const Runes& r, YAMLRole role) {
     const Analysis a = analyze(r);
     if (text.find('\n') != std::string_view::npos) {
         return literalFits(text, a, role) ? Style::Literal : Style::DoubleQuoted;
@@ -161,37 +213,57 @@ void appendHex(std::string& out, char prefix, char32_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
 }
 
+// The escape of a rune that double quotes cannot carry as it is.
+void appendEscaped(std::string& out, char32_t c) {
+    switch (c) {
+        case 0x00: out += "\\0"; break;
+        case 0x07: out += "\\a"; break;
+        case 0x08: out += "\\b"; break;
+        case 0x09: out += "\\t"; break;
+        case 0x0A: out += "\\n"; break;
+        case 0x0B: out += "\\v"; break;
+        case 0x0C: out += "\\f"; break;
+        case 0x0D: out += "\\r"; break;
+        case 0x1B: out += "\\e"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case 0x85: out += "\\N"; break;
+        case 0x2028: out += "\\L"; break;
+        case 0x2029: out += "\\P"; break;
+        default:
+            if (c <= 0xFF) {
+                appendHex(out, 'x', c, 2);
+            } else if (c <= 0xFFFF) {
+                appendHex(out, 'u', c, 4);
+            } else {
+                appendHex(out, 'U', c, 8);
+            }
+    }
+}
+
 void appendDoubleQuoted(std::string& out, const std::vector<char32_t>& r) {
     out.push_back('"');
-    for (char32_t c : r) {
+    for (const char32_t c : r) {
         if (isPrintable(c) && !isBreak(c) && c != '"' && c != '\\') {
             appendRune(out, c);
-            continue;
+        } else {
+            appendEscaped(out, c);
         }
-        switch (c) {
-            case 0x00: out += "\\0"; break;
-            case 0x07: out += "\\a"; break;
-            case 0x08: out += "\\b"; break;
-            case 0x09: out += "\\t"; break;
-            case 0x0A: out += "\\n"; break;
-            case 0x0B: out += "\\v"; break;
-            case 0x0C: out += "\\f"; break;
-            case 0x0D: out += "\\r"; break;
-            case 0x1B: out += "\\e"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case 0x85: out += "\\N"; break;
-            case 0x2028: out += "\\L"; break;
-            case 0x2029: out += "\\P"; break;
-            default:
-                if (c <= 0xFF) {
-                    appendHex(out, 'x', c, 2);
-                } else if (c <= 0xFFFF) {
-                    appendHex(out, 'u', c, 4);
-                } else {
-                    appendHex(out, 'U', c, 8);
-                }
-        }
+    }
+    out.push_back('"');
+}
+
+// The same for ASCII, a run of characters that need no escape at a time.
+void appendDoubleQuoted(std::string& out, std::string_view ascii) {
+    out.push_back('"');
+    const char* p = ascii.data();
+    const char* const end = p + ascii.size();
+    while (true) {
+        const char* const run = plainRunEnd<'"', '\\', '\x7f'>(p, end);
+        out.append(p, run);
+        if (run == end) break;
+        appendEscaped(out, static_cast<unsigned char>(*run));
+        p = run + 1;
     }
     out.push_back('"');
 }
@@ -224,23 +296,31 @@ void appendLiteral(std::string& out, std::string_view text, int indent, int colu
         out.push_back('+');  // keep the trailing empty lines
     }
     out.push_back('\n');
-    bool lineStart = true;
-    for (char c : text) {
-        if (c == '\n') {
-            out.push_back('\n');
-            lineStart = true;
-            continue;
-        }
-        if (lineStart) out.append(static_cast<std::size_t>(indent), ' ');
-        out.push_back(c);
-        lineStart = false;
+    // Each line with content gets the indentation; empty lines stay empty.
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        const std::string_view line = text.substr(0, lineEnd);
+        if (!line.empty()) out.append(static_cast<std::size_t>(indent), ' ').append(line);
+        out.push_back('\n');
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
     }
-    if (!lineStart) out.push_back('\n');
+}
+
+template <typename Runes>
+bool appendStyled(std::string& out, std::string_view text, const Runes& r, YAMLRole role, int blockIndent, int column) {
+    switch (chooseStyle(text, r, role)) {
+        case Style::Plain: out.append(text); break;
+        case Style::SingleQuoted: appendSingleQuoted(out, text); break;
+        case Style::DoubleQuoted: appendDoubleQuoted(out, r); break;
+        case Style::Literal: appendLiteral(out, text, blockIndent, column); return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent, int column) {
+    if (isASCII(text)) return appendStyled(out, text, text, role, blockIndent, column);
     if (!isValidUTF8(text)) {
         // YAML texts are Unicode; other bytes travel as binary data.
         out += "!!binary ";
@@ -249,13 +329,7 @@ bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int 
     }
     thread_local std::vector<char32_t> r;
     runes(text, r);
-    switch (chooseStyle(text, r, role)) {
-        case Style::Plain: out.append(text); break;
-        case Style::SingleQuoted: appendSingleQuoted(out, text); break;
-        case Style::DoubleQuoted: appendDoubleQuoted(out, r); break;
-        case Style::Literal: appendLiteral(out, text, blockIndent, column); return true;
-    }
-    return false;
+    return appendStyled(out, text, r, role, blockIndent, column);
 }
 
 }  // namespace veltrane::text
