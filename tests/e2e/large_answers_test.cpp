@@ -1,0 +1,71 @@
+// Answers whose printed form is far larger than the answer itself: the views write as they go,
+// so a deeply nested answer prints in full under a memory limit far below the size of its output.
+#include "service_test_fixture.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+using Answer = ScriptedAnswer;
+
+class LargeAnswers : public ServiceCommands {
+protected:
+    // The run under an address-space limit of limitKiB, its output counted rather than kept: out
+    // holds the byte count, err what the program wrote there and then its exit status.
+    ProcessResult runLimited(long limitKiB, const std::vector<std::string>& args) {
+        std::string script = "ulimit -v " + std::to_string(limitKiB) + "; { \"$0\"";
+        for (std::size_t i = 0; i < args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+        script += "; echo \"status $?\" >&2; } | wc -c";
+        std::vector<std::string> argv = {"-c", script, veltraneBinary()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return session.run("/bin/sh", argv, env);
+    }
+};
+
+// {"a":{"a": ... {"a":1} ... }} with depth objects.
+std::string nested(int depth) {
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "{\"a\":";
+    return body + "1" + std::string(static_cast<std::size_t>(depth), '}');
+}
+
+// The sizes of the indented views of nested(depth), line by line.
+std::size_t jsonSize(int depth) {
+    std::size_t size = 2;                                                           // {
+    for (std::size_t k = 1; k < static_cast<std::size_t>(depth); ++k) size += 2 * k + 7;  // "a": {
+    size += 2 * static_cast<std::size_t>(depth) + 7;                                // "a": 1
+    for (std::size_t k = 0; k < static_cast<std::size_t>(depth); ++k) size += 2 * k + 2;  // }
+    return size;
+}
+
+std::size_t yamlSize(int depth) {
+    std::size_t size = 0;
+    for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(depth); ++k) size += 4 * k + 3;  // a:
+    return size + 4 * static_cast<std::size_t>(depth - 1) + 5 + 1;                         // a: 1, then the empty line
+}
+
+TEST_F(LargeAnswers, DeepAnswersPrintInFullUnderAMemoryLimit) {
+#if VELTRANE_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    // 9,990 levels: under the nesting limit, 70 KB of answer, 100 MB of JSON and 200 MB of YAML,
+    // against a limit of 96 MiB.
+    constexpr int kDepth = 9990;
+    constexpr long kLimitKiB = 96 * 1024;  // the program's libraries alone map about 30 MiB
+    server.fallback(Answer{200, nested(kDepth)});
+    const struct {
+        const char* view;
+        std::size_t size;
+    } cases[] = {
+        {"table", 25 + 7 * (kDepth - 1) + 2},  // a, then map[a:map[a:...1]...]
+        {"json", jsonSize(kDepth)},
+        {"yaml", yamlSize(kDepth)},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = runLimited(kLimitKiB, {"sites", "list", "--output", c.view});
+        EXPECT_EQ(r.err, "status 0\n") << c.view;
+        EXPECT_EQ(r.out, std::to_string(c.size) + "\n") << c.view;
+    }
+}
+
+}  // namespace
+}  // namespace veltrane::testing
