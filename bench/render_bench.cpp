@@ -1,16 +1,19 @@
 // Rendering a large answer, a list of 10,000 posts, in each output format, and decoding it.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <streambuf>
 
 #include "output/print.hpp"
-#include "text/json_parse.hpp"
+#include "text/json_document.hpp"
 #include "text/json_writer.hpp"
 
 namespace {
 
-nlohmann::json posts(int count) {
+// The list as the service sends it.
+std::string posts(int count) {
     nlohmann::json list = nlohmann::json::array();
     for (int i = 1; i <= count; ++i) {
         list.push_back({
@@ -26,7 +29,7 @@ nlohmann::json posts(int count) {
             {"body", "First line.\nSecond line with \"quotes\".\n"},
         });
     }
-    return list;
+    return veltrane::text::toJSON(list);
 }
 
 // Counts what is written and keeps none of it, as a terminal or pipe would take it away.
@@ -46,7 +49,8 @@ protected:
 };
 
 void render(benchmark::State& state, const char* format) {
-    const nlohmann::json list = posts(static_cast<int>(state.range(0)));
+    std::string text = posts(static_cast<int>(state.range(0)));
+    const veltrane::text::JSONDocument list = *veltrane::text::JSONDocument::decode(text);
     std::size_t bytes = 0;
     for (auto _ : state) {
         CountingBuffer buffer;
@@ -58,9 +62,15 @@ void render(benchmark::State& state, const char* format) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// Each round decodes a fresh copy, since decoding takes the answer's bytes over.
 void decode(benchmark::State& state) {
-    const std::string text = veltrane::text::toJSON(posts(static_cast<int>(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(veltrane::text::parseJSON(text));
+    const std::string text = posts(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string answer = text;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(veltrane::text::JSONDocument::decode(answer));
+    }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: installs what is missing, checks layout and layers, then
-# - a release build with g++ and every test through CTest;
+# - a release build with g++, its benchmarks built (not run), and every test through CTest;
 # - the checked build (clang, AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer's coverage
 #   hooks; scripts/build-sanitize.sh): clang-tidy over the sources, every test but packaging
 #   (the release build has run it) through CTest, and each fuzz target for 8 seconds.
@@ -24,6 +24,8 @@ esac
 if $quick; then
   exec ctest --test-dir "$top/build" -j2 --output-on-failure -L unit
 fi
+# The benchmarks are only built, so that they keep up with the code they measure.
+cmake --build "$top/build" -j2 --target startup_floor render_bench request_bench answers_bench
 ctest --test-dir "$top/build" -j2 --output-on-failure
 
 "$top/scripts/build-sanitize.sh"
