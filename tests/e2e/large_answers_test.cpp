@@ -29,18 +29,18 @@ std::string nested(int depth) {
 }
 
 // The sizes of the indented views of nested(depth), line by line.
-std::size_t jsonSize(int depth) {
-    std::size_t size = 2;                                                           // {
-    for (std::size_t k = 1; k < static_cast<std::size_t>(depth); ++k) size += 2 * k + 7;  // "a": {
-    size += 2 * static_cast<std::size_t>(depth) + 7;                                // "a": 1
-    for (std::size_t k = 0; k < static_cast<std::size_t>(depth); ++k) size += 2 * k + 2;  // }
+std::size_t jsonSize(std::size_t depth) {
+    std::size_t size = 2;                                       // {
+    for (std::size_t k = 1; k < depth; ++k) size += 2 * k + 7;  // "a": {
+    size += 2 * depth + 7;                                      // "a": 1
+    for (std::size_t k = 0; k < depth; ++k) size += 2 * k + 2;  // }
     return size;
 }
 
-std::size_t yamlSize(int depth) {
+std::size_t yamlSize(std::size_t depth) {
     std::size_t size = 0;
-    for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(depth); ++k) size += 4 * k + 3;  // a:
-    return size + 4 * static_cast<std::size_t>(depth - 1) + 5 + 1;                         // a: 1, then the empty line
+    for (std::size_t k = 0; k + 1 < depth; ++k) size += 4 * k + 3;  // a:
+    return size + 4 * (depth - 1) + 5 + 1;                          // a: 1, then the empty line
 }
 
 TEST_F(LargeAnswers, DeepAnswersPrintInFullUnderAMemoryLimit) {
