@@ -2,7 +2,9 @@
 // in each view, next to curl fetching the same answer to /dev/null. A plain local server answers
 // with a list of posts (ten members each, a nested object and an array, a multi-line text); the
 // token lives in gnome-keyring's Secret Service on a private bus. Output goes to /dev/null. Memory
-// is given per answer byte above the peak of a one-row answer. Prints a Markdown table.
+// is given per answer byte above the peak of a one-row answer. Then the peak memory of printing a
+// small answer nested 10,000 levels deep, whose indented views run to hundreds of megabytes.
+// Prints two Markdown tables.
 // Usage: answers_bench [runs]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -79,6 +81,13 @@ std::string postsAnswer(int rows) {
                 std::to_string(i * 37 % 10007) + R"(, "rating": 4.5, "created_at": "2026-12-15T10:00:00Z"})";
     }
     return body + "]";
+}
+
+// {"level":{"level": ... 1 ... }} with 10,000 objects: about 100 KB.
+std::string deepAnswer() {
+    std::string body;
+    for (int i = 0; i < 10000; ++i) body += R"({"level":)";
+    return body + "1" + std::string(10000, '}');
 }
 
 // Reads one request from fd, its body included, so that closing after the answer resets nothing.
@@ -254,6 +263,22 @@ int main(int argc, char** argv) {
             std::printf("| %d rows, %.1f MB | %s | %.0f ms | %.1fx | %.1f MiB | %.1f |\n", rows, bytes / 1e6,
                         w.label.c_str(), m, m / curl, peak[w.label] / 1024, perByte);
         }
+    }
+
+    const ServerProcess deep(deepAnswer());
+    pointAt(deep);
+    std::printf("\n| answer | view | median of %d | peak memory |\n|---|---|---|---|\n", runs);
+    for (const Way& w : waysTo(veltrane, deep.baseURL())) {
+        if (w.program != veltrane) continue;
+        std::vector<double> millis;
+        double peak = 0;
+        for (int round = 0; round < runs; ++round) {
+            const Run r = runQuietly(w.program, w.args, env);
+            millis.push_back(r.millis);
+            peak = std::max(peak, r.peakKiB);
+        }
+        std::printf("| 10,000 levels deep, %.0f KB | %s | %.0f ms | %.1f MiB |\n", deep.bodyBytes() / 1e3,
+                    w.label.c_str(), median(millis), peak / 1024);
     }
     return 0;
 }

@@ -30,5 +30,9 @@ measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build.
 | yaml | $(row render/yaml) | $(bytes render/yaml) |
 | decoding the same list from JSON | $(row decode) | $(bytes decode) of input |
 
+Before, measured 2026-12-15 when the decoded answer was a tree of \`std::map\` nodes and each view
+built its whole text before writing it: table 12.0 ms, json 50.5 ms, yaml 58.8 ms, decoding
+30.9 ms.
+
 Run \`bench/render.sh\` to measure again.
 MD
