@@ -35,6 +35,12 @@ document order, each object's members sorted once; the views write through a 64 
 this virtual machine the first touch of a fresh page of memory costs about 14 µs, so the memory
 an answer takes is also much of its time, and the figures vary from run to run by a tenth or more.
 
+The decoder is the program's own. Decoding the 200,000-row answer once per process, as the
+program does, measured on 2026-12-16 (median of 7): ours 72 ms; RapidJSON 1.1.0 in place 436 ms;
+simdjson 3.0.1 DOM 527 ms, or 25 ms with a parser whose memory an earlier parse in the same
+process had already touched, which a program that decodes one answer never has. Both libraries
+touch more fresh memory than ours, and neither keeps nlohmann/json's rules on what is JSON.
+
 Before, measured 2026-12-16 with the same benchmark: the decoded answer was a tree of
 \`std::map\` nodes, and each view built its whole text in memory before writing it.
 
