@@ -39,7 +39,8 @@ The decoder is the program's own. Decoding the 200,000-row answer once per proce
 program does, measured on 2026-12-16 (median of 7): ours 72 ms; RapidJSON 1.1.0 in place 436 ms;
 simdjson 3.0.1 DOM 527 ms, or 25 ms with a parser whose memory an earlier parse in the same
 process had already touched, which a program that decodes one answer never has. Both libraries
-touch more fresh memory than ours, and neither keeps nlohmann/json's rules on what is JSON.
+touch more fresh memory than ours, and each would need work around it to keep what counts as JSON
+and what a decoded answer holds (a nesting limit of 10,000, the last of duplicate keys).
 
 Before, measured 2026-12-16 with the same benchmark: the decoded answer was a tree of
 \`std::map\` nodes, and each view built its whole text in memory before writing it.
