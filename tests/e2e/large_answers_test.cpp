@@ -50,7 +50,7 @@ TEST_F(LargeAnswers, DeepAnswersPrintInFullUnderAMemoryLimit) {
     // 9,990 levels: under the nesting limit, 70 KB of answer, 100 MB of JSON and 200 MB of YAML,
     // against a limit of 96 MiB.
     constexpr int kDepth = 9990;
-    constexpr long kLimitKiB = 96 * 1024;  // the program's libraries alone map about 30 MiB
+    constexpr long kLimitKiB = 96L * 1024;  // the program's libraries alone map about 30 MiB
     server.fallback(Answer{200, nested(kDepth)});
     const struct {
         const char* view;
