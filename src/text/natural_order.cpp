@@ -9,21 +9,6 @@
 namespace veltrane::text {
 namespace {
 
-std::vector<char32_t> runes(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const DecodedRune d = decodeRune(s.substr(i));
-        out.push_back(d.rune);
-        i += d.width;
-    }
-    return out;
-}
-
-// Texts are compared as runes: decoded ones, or the bytes of ASCII texts as they are.
-char32_t runeAt(std::string_view ascii, std::size_t i) { return static_cast<unsigned char>(ascii[i]); }
-char32_t runeAt(const std::vector<char32_t>& r, std::size_t i) { return r[i]; }
-
 // The value of the run of digits starting at `from`, and where the run ends. Each digit adds
 // its distance from '0', also for non-ASCII digits; overflow wraps around.
 template <typename Runes>
@@ -76,8 +61,13 @@ bool runesLess(const Runes& a, const Runes& b) {
 }  // namespace
 
 bool naturalLess(std::string_view a, std::string_view b) {
+    // Texts are compared as runes; ASCII texts are their own.
     if (isASCII(a) && isASCII(b)) return runesLess(a, b);
-    return runesLess(runes(a), runes(b));
+    std::vector<char32_t> aRunes;
+    std::vector<char32_t> bRunes;
+    decodeRunes(a, aRunes);
+    decodeRunes(b, bRunes);
+    return runesLess(aRunes, bRunes);
 }
 
 }  // namespace veltrane::text

@@ -70,4 +70,13 @@ void appendRune(std::string& out, char32_t r) {
     out.append(bytes, encodeRune(r, bytes));
 }
 
+void decodeRunes(std::string_view s, std::vector<char32_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size();) {
+        const DecodedRune d = decodeRune(s.substr(i));
+        out.push_back(d.rune);
+        i += d.width;
+    }
+}
+
 }  // namespace veltrane::text

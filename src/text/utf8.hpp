@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrane::text {
 
@@ -43,6 +44,14 @@ inline bool isASCII(std::string_view s) noexcept {
 char* encodeRune(char32_t rune, char* out) noexcept;
 
 void appendRune(std::string& out, char32_t rune);
+
+// The runes of s in out, replacing what it held; its room is kept for the next text.
+void decodeRunes(std::string_view s, std::vector<char32_t>& out);
+
+// Code that reads a text rune by rune takes either its decoded runes or, for an ASCII text, its
+// bytes as they are.
+inline char32_t runeAt(std::string_view ascii, std::size_t i) noexcept { return static_cast<unsigned char>(ascii[i]); }
+inline char32_t runeAt(const std::vector<char32_t>& runes, std::size_t i) noexcept { return runes[i]; }
 
 // Characters in s, each invalid byte counting as one.
 std::size_t runeCount(std::string_view s) noexcept;

@@ -32,20 +32,6 @@ bool isValidUTF8(std::string_view s) {
     return true;
 }
 
-// The runes of s in out, whose room is kept from one text to the next.
-void runes(std::string_view s, std::vector<char32_t>& out) {
-    out.clear();
-    for (std::size_t i = 0; i < s.size();) {
-        const DecodedRune d = decodeRune(s.substr(i));
-        out.push_back(d.rune);
-        i += d.width;
-    }
-}
-
-// The styles below read a text as runes: decoded ones, or the bytes of an ASCII text as they are.
-char32_t runeAt(std::string_view ascii, std::size_t i) { return static_cast<unsigned char>(ascii[i]); }
-char32_t runeAt(const std::vector<char32_t>& r, std::size_t i) { return r[i]; }
-
 // Which styles can carry the text, as libyaml's emitter decides it for block context.
 struct Analysis {
     bool multiline = false;
@@ -328,7 +314,7 @@ bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int 
         return false;
     }
     thread_local std::vector<char32_t> r;
-    runes(text, r);
+    decodeRunes(text, r);
     return appendStyled(out, text, r, role, blockIndent, column);
 }
 

@@ -331,7 +331,8 @@ TEST(TokenStore, AWalletThatNeverOpensFallsThroughToPass) {
     session.startBus();
     session.startKWallet(false);  // opening the wallet waits on a dialog nobody sees
     session.initPass();
-    expectOk(session, {"save", "dev", "t"});  // after the bus's call time limit
+    // After the bus's call time limit, shortened from 25 seconds so that the test need not wait it out.
+    expectOk(session, {"save", "dev", "t"}, {{"SYSTEMD_BUS_TIMEOUT", "1s"}});
     EXPECT_TRUE(std::filesystem::exists(session.env().at("PASSWORD_STORE_DIR") + "/token:dev.gpg"));
 }
 
