@@ -9,7 +9,7 @@ namespace {
 
 // @NAME@ is the command's name, @ID@ the same as a fish identifier, @ACTIVE_HELP@ the variable
 // that switches the program's active help lines off (fish cannot show them).
-constexpr std::string_view kBody = R"FISH(
+constexpr std::string_view kFishBody = R"FISH(
 function __@ID@_debug
     if test -n "$BASH_COMP_DEBUG_FILE"
         echo "$argv" >> "$BASH_COMP_DEBUG_FILE"
@@ -139,7 +139,7 @@ complete -c @NAME@ -n '__@ID@_keeps_order; and __@ID@_prepare_completions' -f -k
 }  // namespace
 
 std::string fishCompletionScript(const Command& root) {
-    return completion_text::dynamicScript("fish", root.name(), kBody);
+    return completion_text::dynamicScript("fish", root.name(), kFishBody);
 }
 
 }  // namespace veltrane::cli

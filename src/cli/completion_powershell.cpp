@@ -9,7 +9,7 @@ namespace {
 
 // @NAME@ is the command's name, @ID@ the same as a PowerShell identifier, @ACTIVE_HELP@ the
 // variable that switches the program's active help lines off (PowerShell cannot show them).
-constexpr std::string_view kBody = R"PS(
+constexpr std::string_view kPowerShellBody = R"PS(
 function __@ID@_debug {
     if ($env:BASH_COMP_DEBUG_FILE) {
         "$args" | Out-File -Append -FilePath "$env:BASH_COMP_DEBUG_FILE"
@@ -163,7 +163,7 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock ${__@ID@Co
 }  // namespace
 
 std::string powershellCompletionScript(const Command& root) {
-    return completion_text::dynamicScript("powershell", root.name(), kBody);
+    return completion_text::dynamicScript("powershell", root.name(), kPowerShellBody);
 }
 
 }  // namespace veltrane::cli

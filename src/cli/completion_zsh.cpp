@@ -13,7 +13,7 @@ constexpr std::string_view kHead = R"ZSH(#compdef @NAME@
 compdef _@NAME@ @NAME@
 )ZSH";
 
-constexpr std::string_view kBody = R"ZSH(
+constexpr std::string_view kZshBody = R"ZSH(
 __@NAME@_debug()
 {
     if [[ -n ${BASH_COMP_DEBUG_FILE:-} ]]; then
@@ -116,7 +116,7 @@ fi
 std::string zshCompletionScript(const Command& root) {
     const std::string name(root.name());
     return completion_text::fill(kHead, {{"NAME", name}}) + completion_text::modeLine("zsh", name) +
-           completion_text::fill(kBody, {{"NAME", name}});
+           completion_text::fill(kZshBody, {{"NAME", name}});
 }
 
 }  // namespace veltrane::cli

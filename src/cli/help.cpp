@@ -19,10 +19,6 @@ std::size_t namePadding(const Command& parent) {
     return longest;
 }
 
-bool anyVisible(const std::vector<const Flag*>& flags) {
-    return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden; });
-}
-
 void appendPadded(std::string& out, std::string_view s, std::size_t width) {
     out.append(s);
     const std::size_t length = text::runeCount(s);
@@ -134,6 +130,10 @@ std::string helpString(const Command& cmd) {
     if (!header.empty()) out.append(text::trimRightSpace(header)).append("\n\n");
     if (cmd.runnable() || cmd.hasSubCommands()) out.append(usageString(cmd));
     return out;
+}
+
+bool anyVisible(const std::vector<const Flag*>& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden; });
 }
 
 }  // namespace veltrane::cli

@@ -21,4 +21,7 @@ std::string helpString(const Command& cmd);
 // not the type's zero value.
 std::string flagUsages(const std::vector<const Flag*>& flags);
 
+// Whether any of flags is shown in help.
+bool anyVisible(const std::vector<const Flag*>& flags);
+
 }  // namespace veltrane::cli

@@ -29,10 +29,6 @@ std::string pageName(const Command& cmd) {
     return name + ".md";
 }
 
-bool anyVisible(const std::vector<const Flag*>& flags) {
-    return std::any_of(flags.begin(), flags.end(), [](const Flag* f) { return !f->hidden; });
-}
-
 void appendFlagTable(std::string& page, std::string_view title, const std::vector<const Flag*>& flags) {
     if (!anyVisible(flags)) return;
     page.append("### ").append(title).append("\n\n```\n").append(flagUsages(flags)).append("```\n\n");

@@ -1,17 +1,11 @@
 #include "text/quote.hpp"
 
+#include "text/hex.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendHex(std::string& out, std::string_view prefix, char32_t value, int digits) {
-    out.append(prefix);
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
-}
 
 void appendEscapedRune(std::string& out, char32_t r, char quoteChar) {
     if (r == static_cast<char32_t>(quoteChar) || r == '\\') {

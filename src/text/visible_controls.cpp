@@ -5,14 +5,6 @@
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
-namespace {
-
-void appendHex(std::string& out, std::string_view prefix, unsigned value, int digits) {
-    out.append(prefix);
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kLowerHexDigits[(value >> shift) & 0xF]);
-}
-
-}  // namespace
 
 std::string visibleControls(std::string_view s) {
     std::string out;

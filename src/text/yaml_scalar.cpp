@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/base64.hpp"
+#include "text/hex.hpp"
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 #include "text/yaml_resolve.hpp"
@@ -192,13 +193,6 @@ Style chooseStyle(std::string_view text, const Runes& r, YAMLRole role) {
     return a.singleQuotedAllowed ? Style::SingleQuoted : Style::DoubleQuoted;
 }
 
-void appendHex(std::string& out, char prefix, char32_t value, int digits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out.push_back('\\');
-    out.push_back(prefix);
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
-}
-
 // The escape of a rune that double quotes cannot carry as it is.
 void appendEscaped(std::string& out, char32_t c) {
     switch (c) {
@@ -218,11 +212,11 @@ void appendEscaped(std::string& out, char32_t c) {
         case 0x2029: out += "\\P"; break;
         default:
             if (c <= 0xFF) {
-                appendHex(out, 'x', c, 2);
+                appendHex(out, "\\x", c, 2, kUpperHexDigits);
             } else if (c <= 0xFFFF) {
-                appendHex(out, 'u', c, 4);
+                appendHex(out, "\\u", c, 4, kUpperHexDigits);
             } else {
-                appendHex(out, 'U', c, 8);
+                appendHex(out, "\\U", c, 8, kUpperHexDigits);
             }
     }
 }
