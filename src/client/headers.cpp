@@ -25,8 +25,7 @@ std::string canonicalHeaderName(std::string name) {
     if (!isHTTPToken(name)) return name;
     bool upper = true;
     for (char& c : name) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = upper ? text::upperASCII(c) : text::lowerASCII(c);
         upper = c == '-';
     }
     return name;

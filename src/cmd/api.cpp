@@ -14,6 +14,7 @@
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
 #include "manifest/manifest.hpp"
+#include "text/ascii.hpp"
 #include "text/excerpt.hpp"
 #include "text/json_parse.hpp"
 #include "text/unicode.hpp"
@@ -56,9 +57,7 @@ constexpr std::array<std::string_view, 8> kOperationMembers = {"get",     "put",
                                                                "options", "head", "patch", "trace"};
 
 std::string upperASCII(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::transform(text.begin(), text.end(), text.begin(), text::upperASCII);
     return text;
 }
 

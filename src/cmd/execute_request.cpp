@@ -1,11 +1,13 @@
 #include "cmd/execute_request.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 #include "api/payload.hpp"
 #include "client/api_client.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
+#include "text/ascii.hpp"
 #include "text/json_document.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
@@ -16,9 +18,7 @@ namespace {
 
 std::string upperMethod(std::string_view method) {
     std::string upper(text::trimSpace(method));
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::transform(upper.begin(), upper.end(), upper.begin(), text::upperASCII);
     return upper.empty() ? "GET" : upper;
 }
 

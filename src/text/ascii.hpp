@@ -1,8 +1,9 @@
 #pragma once
-// ASCII-only case folding, for protocol names (header names, URL schemes and hosts) that must
+// ASCII-only case folding, for protocol names (methods, header names, URL schemes and hosts) that must
 // never match by Unicode rules: no two different names may look alike.
 namespace veltrane::text {
 
 inline char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upperASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace veltrane::text

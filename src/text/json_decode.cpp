@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/huge_pages.hpp"
+#include "text/hex.hpp"
 #include "text/json_document.hpp"
 #include "text/json_parse.hpp"
 #include "text/plain_run.hpp"
@@ -64,18 +65,11 @@ private:
 
 namespace {
 
-int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of the four hex digits at p, or -1.
 int codeUnit(const char* p) noexcept {
     int value = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hexValue(p[i]);
+        const int digit = hexDigitValue(p[i]);
         if (digit < 0) return -1;
         value = value * 16 + digit;
     }
