@@ -56,11 +56,6 @@ nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
 constexpr std::array<std::string_view, 8> kOperationMembers = {"get",     "put",  "post",  "delete",
                                                                "options", "head", "patch", "trace"};
 
-std::string upperASCII(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), text::upperASCII);
-    return text;
-}
-
 // text padded with blanks to width runes; never cut.
 std::string padded(std::string text, std::size_t width) {
     const std::size_t runes = text::runeCount(text);
@@ -90,7 +85,7 @@ void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
         // Only the operations: a path item also holds parameters, a summary, servers, extensions.
         for (const std::string_view method : kOperationMembers) {
             if (!item.contains(method)) continue;
-            std::string line = padded(upperASCII(std::string(method)), 6);
+            std::string line = padded(text::upperASCII(method), 6);
             line.append(" ").append(path);
             if (filter.empty() || text::toLower(line).find(filter) != std::string::npos)
                 lines.push_back(std::move(line));

@@ -1,6 +1,5 @@
 #include "cmd/execute_request.hpp"
 
-#include <algorithm>
 #include <ostream>
 
 #include "api/payload.hpp"
@@ -17,8 +16,7 @@ namespace veltrane::cmd {
 namespace {
 
 std::string upperMethod(std::string_view method) {
-    std::string upper(text::trimSpace(method));
-    std::transform(upper.begin(), upper.end(), upper.begin(), text::upperASCII);
+    const std::string upper = text::upperASCII(text::trimSpace(method));
     return upper.empty() ? "GET" : upper;
 }
 

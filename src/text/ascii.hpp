@@ -1,9 +1,18 @@
 #pragma once
 // ASCII-only case folding, for protocol names (methods, header names, URL schemes and hosts) that must
 // never match by Unicode rules: no two different names may look alike.
+#include <string>
+#include <string_view>
+
 namespace veltrane::text {
 
 inline char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 inline char upperASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string upperASCII(std::string_view s) {
+    std::string upper(s);
+    for (char& c : upper) c = upperASCII(c);
+    return upper;
+}
 
 }  // namespace veltrane::text
