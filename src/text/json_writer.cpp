@@ -126,8 +126,4 @@ std::string toJSON(JSONValue value) {
 
 std::string toJSON(const nlohmann::json& value) { return toJSON(JSONDocument::fromValue(value).root()); }
 
-std::string toIndentedJSON(JSONValue value) {
-    return collectText([&](TextSink& out) { writeJSON(out, value, JSONLayout::Indented); });
-}
-
 }  // namespace veltrane::text

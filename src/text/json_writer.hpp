@@ -22,10 +22,9 @@ void writeJSON(TextSink& out, JSONValue value, JSONLayout layout);
 // s as a JSON string literal.
 void writeJSONString(TextSink& out, std::string_view s);
 
-// The whole text at once. Throw like writeJSON.
+// The whole compact text at once; throws like writeJSON.
 std::string toJSON(JSONValue value);
 std::string toJSON(const nlohmann::json& value);
-std::string toIndentedJSON(JSONValue value);
 
 // Appends s as a JSON string literal.
 void appendJSONString(std::string& out, std::string_view s);

@@ -41,7 +41,10 @@ TEST(JSONWriter, EscapesLikeGo) {
 TEST(JSONWriter, CompactAndIndented) {
     const json value = parseJSON(R"({"b": [1, 2.5, {"x": null}], "a": {"n": true, "e": {}, "l": []}, "B": "t"})");
     EXPECT_EQ(toJSON(value), R"({"B":"t","a":{"e":{},"l":[],"n":true},"b":[1,2.5,{"x":null}]})");
-    const auto indented = [](const json& v) { return toIndentedJSON(JSONDocument::fromValue(v).root()); };
+    const auto indented = [](const json& v) {
+        const JSONDocument document = JSONDocument::fromValue(v);
+        return collectText([&](TextSink& out) { writeJSON(out, document.root(), JSONLayout::Indented); });
+    };
     EXPECT_EQ(indented(value),
               "{\n"
               "  \"B\": \"t\",\n"
