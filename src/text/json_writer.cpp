@@ -1,17 +1,15 @@
 #include "text/json_writer.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/error.hpp"
+#include "text/hex.hpp"
 #include "text/number_format.hpp"
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void writeNumber(TextSink& out, double value) {
     if (!std::isfinite(value)) throw Error("json: unsupported value: " + formatFloat(value));
@@ -95,7 +93,7 @@ void writeJSONString(TextSink& out, std::string_view s) {
                 case '\r': out.write("\\r"); break;
                 case '\t': out.write("\\t"); break;
                 default: {
-                    const char escaped[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+                    const char escaped[] = {'\\', 'u', '0', '0', kLowerHexDigits[b >> 4], kLowerHexDigits[b & 0xF]};
                     out.write(std::string_view(escaped, sizeof escaped));
                 }
             }
