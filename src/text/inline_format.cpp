@@ -38,10 +38,9 @@ void writeInlineText(TextSink& out, JSONValue value) {
     }
 }
 
-std::string inlineText(JSONValue value) {
-    return collectText([&](TextSink& out) { writeInlineText(out, value); });
+std::string inlineText(const nlohmann::json& value) {
+    const JSONDocument document = JSONDocument::fromValue(value);
+    return collectText([&](TextSink& out) { writeInlineText(out, document.root()); });
 }
-
-std::string inlineText(const nlohmann::json& value) { return inlineText(JSONDocument::fromValue(value).root()); }
 
 }  // namespace veltrane::text

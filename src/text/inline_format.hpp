@@ -11,7 +11,7 @@
 namespace veltrane::text {
 
 void writeInlineText(TextSink& out, JSONValue value);
-std::string inlineText(JSONValue value);
+// The whole text of a value at once.
 std::string inlineText(const nlohmann::json& value);
 
 }  // namespace veltrane::text

@@ -124,10 +124,9 @@ private:
 
 void writeYAML(TextSink& out, JSONValue value) { Writer(out).node(value, Place::Document, 0); }
 
-std::string toYAML(JSONValue value) {
-    return collectText([&](TextSink& out) { writeYAML(out, value); });
+std::string toYAML(const nlohmann::json& value) {
+    const JSONDocument document = JSONDocument::fromValue(value);
+    return collectText([&](TextSink& out) { writeYAML(out, document.root()); });
 }
-
-std::string toYAML(const nlohmann::json& value) { return toYAML(JSONDocument::fromValue(value).root()); }
 
 }  // namespace veltrane::text

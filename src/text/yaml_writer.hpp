@@ -15,8 +15,7 @@ namespace veltrane::text {
 // quoting that reads them back unchanged.
 void writeYAML(TextSink& out, JSONValue value);
 
-// The whole document at once. The second form throws veltrane::Error for binary values.
-std::string toYAML(JSONValue value);
+// The whole document of a value at once; throws veltrane::Error for binary values.
 std::string toYAML(const nlohmann::json& value);
 
 }  // namespace veltrane::text
