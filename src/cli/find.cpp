@@ -58,16 +58,15 @@ Args withoutWord(const Command& cmd, const Args& args, std::string_view word) {
     return args;
 }
 
-// Without an argument rule, only the root rejects leftover words.
-std::optional<Error> checkLeftoverWords(const Command& cmd, const Args& args) {
-    if (!cmd.hasSubCommands() || cmd.parent() != nullptr) return std::nullopt;
+}  // namespace
+
+std::optional<Error> unknownSubCommand(const Command& cmd, const Args& args) {
+    if (cmd.runnable() || cmd.args || !cmd.hasSubCommands()) return std::nullopt;
     Args words = commandWords(cmd, args);
     if (words.empty()) return std::nullopt;
     return Error("unknown command " + text::quote(words[0]) + " for " + text::quote(cmd.commandPath()) +
                  suggestionBlock(cmd, words[0]));
 }
-
-}  // namespace
 
 FindResult find(Command& root, const Args& args) {
     Command* cmd = &root;
@@ -81,7 +80,7 @@ FindResult find(Command& root, const Args& args) {
         cmd = child;
     }
     std::optional<Error> error;
-    if (!cmd->args) error = checkLeftoverWords(*cmd, rest);
+    if (cmd->parent() == nullptr) error = unknownSubCommand(*cmd, rest);
     return FindResult{cmd, std::move(rest), std::move(error)};
 }
 

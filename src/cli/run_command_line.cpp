@@ -35,6 +35,7 @@ bool runCommand(Command& cmd, const Args& args) {
 void runCommandLine(Command& root, const Args& args) {
     FindResult found = find(root, args);
     Command& cmd = *found.command;
+    if (!found.error) found.error = unknownSubCommand(cmd, found.args);
     if (found.error) {
         cmd.err() << "Error: " << shownMessage(cmd, *found.error) << "\n"
                   << "Run '" << cmd.commandPath() << " --help' for usage.\n";

@@ -176,7 +176,7 @@ TEST_F(ConfigCommands, Help) {
         "\n"
         "Use \"veltrane config [command] --help\" for more information about a command.\n";
     expectSuccess({"config"}, groupHelp);
-    expectSuccess({"config", "bogus"}, groupHelp);
+    expectFailure({"config", "bogus"}, "unknown command \"bogus\" for \"veltrane config\"");
     EXPECT_FALSE(std::filesystem::exists(path));
     expectFailure({"bogus", "config"}, "unknown command \"bogus\" for \"veltrane\"");
 }

@@ -198,6 +198,35 @@ TEST(Root, UnknownCommandsWithSuggestions) {
     }
 }
 
+TEST(Root, UnknownSubCommandsFailAsAtTheRoot) {
+    const struct {
+        std::vector<std::string> args;
+        std::string group;
+        std::string word;
+        std::string suggestions;
+    } cases[] = {
+        {{"posts", "lst"}, "veltrane posts", "lst", "\tlist\n\tget\n"},
+        {{"auth", "loign", "--verbose"}, "veltrane auth", "loign", "\tlogin\n"},
+        {{"config", "bogus"}, "veltrane config", "bogus", ""},
+        {{"completion", "tcsh"}, "veltrane completion", "tcsh", "\tbash\n\tzsh\n\tfish\n"},
+        {{"docs", "generat", "--help"}, "veltrane docs", "generat", "\tgenerate\n"},
+        {{"api", "post", "get"}, "veltrane api", "post", "\tposts\n\troot\n"},
+        {{"--output", "json", "api", "posts", "gett"}, "veltrane api posts", "gett", ""},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = runVeltrane(c.args);
+        std::string message = "unknown command \"" + c.word + "\" for \"" + c.group + "\"";
+        if (!c.suggestions.empty()) message += "\n\nDid you mean this?\n" + c.suggestions;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        const std::string report = "Error: " + message + "\nRun '" + c.group + " --help' for usage.\n";
+        EXPECT_EQ(r.err.substr(0, report.size()), report);
+        const std::string logged = message.back() == '\n' ? message : message + "\n";
+        EXPECT_EQ(r.err.size(), report.size() + 20 + logged.size()) << r.err;
+        EXPECT_TRUE(endsWithLogLine(r.err, message));
+    }
+}
+
 TEST(Root, OutputThatCannotBeWrittenIsAFailure) {
     ProcessResult r = runProgram("/bin/sh", {"-c", "exec \"$0\" version >/dev/full", veltraneBinary()});
     EXPECT_EQ(r.exitCode, 1);

@@ -138,11 +138,12 @@ TEST(CliParse, FailuresReportTheMessageAndTheUsage) {
     }
 }
 
-TEST(CliParse, UnknownCommandUnderTheRootSuggestsSiblings) {
+TEST(CliParse, UnknownCommandSuggestsSiblings) {
     const struct {
         Args args;
         std::string word;
         std::string suggestions;
+        std::string group = "app";
     } cases[] = {
         {{"gruop"}, "gruop", "\tgroup\n"},          // distance 2
         {{"RU"}, "RU", "\trun\n"},                  // prefix, ignoring case
@@ -156,15 +157,22 @@ TEST(CliParse, UnknownCommandUnderTheRootSuggestsSiblings) {
         {{"bogus", "group"}, "bogus", ""},
         {{"--bogus", "group", "leaf"}, "leaf", ""},  // an unknown flag swallows the next word
         {{"--name", "group", "leaf"}, "leaf", ""},
+        // Below the root, a group fails the same way, --help or not.
+        {{"group", "lef"}, "lef", "\tleaf\n", "app group"},
+        {{"group", "LEAF", "x"}, "LEAF", "\tleaf\n", "app group"},
+        {{"--verbose", "group", "--level", "2", "bogus"}, "bogus", "", "app group"},
+        {{"group", "secrte", "--help"}, "secrte", "", "app group"},  // hidden
+        {{"later", "lea"}, "lea", "\tleaf\n", "app later"},          // children built to suggest
     };
     for (const auto& c : cases) {
         TestTree tree;
         Outcome outcome = runTree(tree, c.args);
-        std::string message = "unknown command \"" + c.word + "\" for \"app\"";
+        std::string message = "unknown command \"" + c.word + "\" for \"" + c.group + "\"";
         if (!c.suggestions.empty()) message += "\n\nDid you mean this?\n" + c.suggestions;
         EXPECT_EQ(outcome.error, message);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "Error: " + message + "\nRun 'app --help' for usage.\n");
+        EXPECT_EQ(outcome.err, "Error: " + message + "\nRun '" + c.group + " --help' for usage.\n");
+        EXPECT_EQ(tree.ranPath, "");
     }
 }
 
@@ -182,7 +190,7 @@ TEST(CliParse, HelpComesBeforeTheArgumentCheck) {
 
 TEST(CliParse, GroupsShowTheirHelp) {
     for (const Args& args :
-         {Args{"group"}, Args{"group", "bogus"}, Args{"group", "--verbose"}, Args{"help", "group", "x"}}) {
+         {Args{"group"}, Args{"group", "--verbose"}, Args{"group", "--", "x"}, Args{"help", "group", "x"}}) {
         TestTree tree;
         Outcome outcome = runTree(tree, args);
         EXPECT_EQ(outcome.error, std::nullopt);

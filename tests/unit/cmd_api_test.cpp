@@ -255,7 +255,7 @@ TEST_F(APIOnFakes, FailuresBeforeAnyTraffic) {
 }
 
 TEST_F(APIOnFakes, GroupsWithoutAnOperationShowTheirHelp) {
-    const InProcessResult r = veltrane.run({"api", "posts", "bogus"});
+    const InProcessResult r = veltrane.run({"api", "posts", "--verbose"});
     EXPECT_EQ(r.error, std::nullopt);
     EXPECT_EQ(
         r.out.rfind(
