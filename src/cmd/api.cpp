@@ -66,7 +66,7 @@ std::string padded(std::string text, std::size_t width) {
 }  // namespace
 
 void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
-    const app::Runtime runtime = buildRuntime(env, tokenNeed(options.request));
+    const app::Runtime runtime = buildPrintingRuntime(env, tokenNeed(options.request));
     if (options.request.Path.empty()) throw Error("--path is required");
     executeAPIRequest(env, runtime, options.request);
 }

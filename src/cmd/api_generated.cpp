@@ -11,7 +11,7 @@ namespace veltrane::cmd {
 
 // The path template is filled from --path-param only: --site fills nothing.
 void runOperation(const OperationOptions& options, app::Env& env) {
-    const app::Runtime runtime = buildRuntime(env, tokenNeed(options.request));
+    const app::Runtime runtime = buildPrintingRuntime(env, tokenNeed(options.request));
     api::requestOptions request = options.request;
     request.Path = api::applyPathParams(request.Path, request.PathParams);
     executeAPIRequest(env, runtime, request);

@@ -13,6 +13,11 @@ app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token) {
     return app::Build(env, global.profile, global.site, global.output, global.timeout, global.verbose, token);
 }
 
+app::Runtime buildPrintingRuntime(const app::Env& env, app::TokenNeed token) {
+    output::checkFormat(env.global.output);
+    return buildRuntime(env, token);
+}
+
 client::Deadline withContext(std::chrono::nanoseconds timeout) {
     return std::chrono::steady_clock::now() + client::timeLimit(timeout);
 }

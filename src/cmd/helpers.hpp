@@ -17,6 +17,10 @@ namespace veltrane::cmd {
 // Build with the environment and the values of its global flags.
 app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token = app::TokenNeed::Load);
 
+// The same for a command that prints its answer in the --output view: a view that does not
+// exist fails first, before the configuration is read and before anything is sent.
+app::Runtime buildPrintingRuntime(const app::Env& env, app::TokenNeed token = app::TokenNeed::Load);
+
 // A deadline timeout from now (30 seconds when zero or negative). Callers pass Runtime::Timeout.
 client::Deadline withContext(std::chrono::nanoseconds timeout);
 

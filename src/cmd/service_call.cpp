@@ -4,7 +4,7 @@
 
 namespace veltrane::cmd {
 
-ServiceCall::ServiceCall(app::Env& env) : env_(env), runtime_(buildRuntime(env)) {}
+ServiceCall::ServiceCall(app::Env& env) : env_(env), runtime_(buildPrintingRuntime(env)) {}
 
 void ServiceCall::send(const ServiceRequest& request) {
     const client::Deadline deadline = withContext(runtime_.Timeout);

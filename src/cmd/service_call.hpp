@@ -24,7 +24,7 @@ using ServiceRequest = std::function<text::JSONDocument(client::APIClient&, clie
 
 class ServiceCall {
 public:
-    // Builds the run-time context; its errors come first.
+    // Builds the run-time context, after checking the --output view; their errors come first.
     explicit ServiceCall(app::Env& env);
 
     const app::Runtime& runtime() const noexcept { return runtime_; }

@@ -87,20 +87,24 @@ void printYAML(TextSink& out, const text::JSONDocument& answer) {
     out.put('\n');
 }
 
+using Printer = void (*)(TextSink&, const text::JSONDocument&);
+
+Printer printerFor(std::string_view format) {
+    const std::string name = text::toLower(format);
+    if (name == "json") {
+        return [](TextSink& out, const text::JSONDocument& document) { printJSON(out, document, document.root()); };
+    }
+    if (name == "yaml") return printYAML;
+    if (name == "table") return printTable;
+    throw Error("unsupported output format " + text::quote(format));
+}
+
 }  // namespace
 
+void checkFormat(std::string_view format) { printerFor(format); }
+
 void Print(std::ostream& stream, const text::JSONDocument& answer, std::string_view format, bool outIsTerminal) {
-    const std::string name = text::toLower(format);
-    void (*print)(TextSink&, const text::JSONDocument&) = nullptr;
-    if (name == "json") {
-        print = [](TextSink& out, const text::JSONDocument& document) { printJSON(out, document, document.root()); };
-    } else if (name == "yaml") {
-        print = printYAML;
-    } else if (name == "table") {
-        print = printTable;
-    } else {
-        throw Error("unsupported output format " + text::quote(format));
-    }
+    const Printer print = printerFor(format);
     // JSON and YAML escape C0 controls themselves but JSON keeps DEL and C1 controls as they
     // are, so every view passes through the same filter.
     text::ShownStream shown(stream, outIsTerminal);

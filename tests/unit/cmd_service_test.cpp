@@ -188,15 +188,36 @@ TEST_F(ResourcesOnFakes, FailuresSurfaceInOrderAndSendNothing) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(transport.requests().size(), 0u);
+}
 
-    // The output format is checked only when printing: the delete has happened by then.
-    transport.answer({204, ""});
-    const InProcessResult r = veltrane.run({"posts", "delete", "3", "--site", "b", "--output", "xml"});
-    EXPECT_EQ(r.error, "unsupported output format \"xml\"");
-    EXPECT_EQ(r.out, "");
-    ASSERT_EQ(transport.requests().size(), 1u);
-    EXPECT_EQ(transport.requests()[0].method, "DELETE");
-    EXPECT_EQ(transport.requests()[0].url, std::string(kBase) + "/b/posts/3");
+TEST_F(ResourcesOnFakes, AnUnknownViewFailsBeforeAnythingElse) {
+    const std::string post = file("post.json", R"({"title": "T"})");
+    const std::string photo = file("cat.png", "png");
+    std::filesystem::remove(veltrane.configPath);
+    store.unusable = true;  // a store lookup would fail differently
+    const struct {
+        cli::Args args;
+        std::string format;
+    } cases[] = {
+        {{"posts", "create", "--site", "b", "--file", post, "--output", "xml"}, "xml"},
+        {{"media", "upload", "--site", "b", "--path", photo, "--output", " json"}, " json"},
+        {{"--output", "Tabel", "media", "delete", "9", "--site", "b"}, "Tabel"},
+        {{"sites", "list", "--output", "", "--profile", "missing"}, ""},
+        {{"auth", "whoami", "--output", "xml"}, "xml"},
+        {{"api", "request", "--output", "xml"}, "xml"},
+        {{"api", "sites", "get-sites", "--output", "xml"}, "xml"},
+    };
+    for (const auto& c : cases) {
+        const InProcessResult r = veltrane.run(c.args);
+        EXPECT_EQ(r.error, "unsupported output format \"" + c.format + "\"") << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(veltrane.configPath));
+    EXPECT_EQ(store.opens, 0);
+    EXPECT_EQ(transport.opened(), 0);
+
+    // Commands that print fixed texts take any --output.
+    EXPECT_EQ(veltrane.run({"config", "list", "--output", "xml"}).out, "* dev -> http://localhost:8000\n");
 }
 
 TEST_F(ResourcesOnFakes, ProfilesWithoutABaseURLNeverReachTheTokenStore) {
