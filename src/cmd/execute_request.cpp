@@ -10,6 +10,7 @@
 #include "text/json_document.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
+#include "text/utf8.hpp"
 #include "text/visible_controls.hpp"
 
 namespace veltrane::cmd {
@@ -70,8 +71,11 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
         if (const std::optional<text::JSONDocument> answer = text::JSONDocument::decode(response.body))
             return printResult(env, *answer, runtime.Output);
     }
+    // Text ends with a line feed; anything else, a download most often (bytes that are not UTF-8,
+    // or a NUL), goes out exactly as it came.
+    const bool isText = text::isValidUTF8(response.body) && response.body.find('\0') == std::string::npos;
     text::writeShown(env.out, response.body, env.outIsTerminal);
-    env.out << "\n";
+    if (isText) env.out << "\n";
 }
 
 }  // namespace veltrane::cmd

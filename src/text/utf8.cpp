@@ -45,6 +45,16 @@ std::size_t runeCount(std::string_view s) noexcept {
     return count;
 }
 
+bool isValidUTF8(std::string_view s) noexcept {
+    if (isASCII(s)) return true;
+    for (std::size_t i = 0; i < s.size();) {
+        const DecodedRune d = decodeRune(s.substr(i));
+        if (d.rune == kRuneError && d.width == 1) return false;
+        i += d.width;
+    }
+    return true;
+}
+
 char* encodeRune(char32_t r, char* out) noexcept {
     if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
     if (r < 0x80) {

@@ -39,6 +39,9 @@ inline bool isASCII(std::string_view s) noexcept {
     return (seen & 0x8080808080808080U) == 0;
 }
 
+// Whether s is well-formed UTF-8 throughout.
+bool isValidUTF8(std::string_view s) noexcept;
+
 // Writes rune at out as UTF-8 (U+FFFD for a surrogate or a value beyond U+10FFFF); returns past
 // it. out needs room for four bytes.
 char* encodeRune(char32_t rune, char* out) noexcept;

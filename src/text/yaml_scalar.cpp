@@ -24,15 +24,6 @@ bool isBreak(char32_t r) { return r == '\n' || r == '\r' || r == 0x85 || r == 0x
 
 bool isBlank(char32_t r) { return r == ' ' || r == '\t'; }
 
-bool isValidUTF8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const DecodedRune d = decodeRune(s.substr(i));
-        if (d.rune == kRuneError && d.width == 1) return false;
-        i += d.width;
-    }
-    return true;
-}
-
 // Which styles can carry the text, as libyaml's emitter decides it for block context.
 struct Analysis {
     bool multiline = false;

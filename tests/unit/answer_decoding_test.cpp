@@ -50,14 +50,14 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         {R"(["\u00e9\ud83d\ude00", "a\u0000b", "\"\\\/\b\f\n\r\t"])", "json",
          "[\n  \"\u00e9\U0001F600\",\n  \"a\\u0000b\",\n  \"\\\"\\\\/\\b\\f\\n\\r\\t\"\n]\n"},
         {R"(["a\u0000b"])", "yaml", "- \"a\\0b\"\n\n"},
-        {"[\"a\xff\"]", "json", "[\"a\xff\"]\n"},
-        {"[\"\xc3\"]", "json", "[\"\xc3\"]\n"},
-        {"[\"\xed\xa0\x80\"]", "json", "[\"\xed\xa0\x80\"]\n"},
-        {"[\"\xc0\xaf\"]", "json", "[\"\xc0\xaf\"]\n"},
+        {"[\"a\xff\"]", "json", "[\"a\xff\"]"},  // not text: as it came, no line feed added
+        {"[\"\xc3\"]", "json", "[\"\xc3\"]"},
+        {"[\"\xed\xa0\x80\"]", "json", "[\"\xed\xa0\x80\"]"},
+        {"[\"\xc0\xaf\"]", "json", "[\"\xc0\xaf\"]"},
         {R"(["\ud800"])", "json", "[\"\\ud800\"]\n"},
         {R"(["\udc00"])", "json", "[\"\\udc00\"]\n"},
         {R"(["\ud800\u0041"])", "json", "[\"\\ud800\\u0041\"]\n"},
-        {std::string("[\"a\0b\"]", 7), "json", std::string("[\"a\0b\"]\n", 8)},
+        {std::string("[\"a\0b\"]", 7), "json", std::string("[\"a\0b\"]", 7)},
         {"[\"tab\there\"]", "json", "[\"tab\there\"]\n"},
         {R"(["\x"])", "json", "[\"\\x\"]\n"},
         {R"(["\u12G4"])", "json", "[\"\\u12G4\"]\n"},
@@ -68,7 +68,7 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         {" \xEF\xBB\xBF{}", "json", " \xEF\xBB\xBF{}\n"},
         {"{\"a\": 1} x", "json", "{\"a\": 1} x\n"},
         {"[1] [2]", "json", "[1] [2]\n"},
-        {std::string("[1]\0 x", 6), "json", std::string("[1]\0 x\n", 7)},
+        {std::string("[1]\0 x", 6), "json", std::string("[1]\0 x", 6)},
         {"\n[null, true, false]\n", "yaml", "- null\n- true\n- false\n\n"},
         // Every other way to go wrong.
         {"[1,]", "json", "[1,]\n"},
@@ -92,6 +92,34 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         const InProcessResult r = veltrane.run({"api", "request", "--path", "/x", "--output", c.format});
         EXPECT_EQ(r.error, std::nullopt) << c.body.substr(0, 60);
         EXPECT_EQ(r.out, c.out) << c.body.substr(0, 60);
+    }
+}
+
+TEST_F(AnswersOnFakes, DownloadsGoOutByteForByte) {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const struct {
+        std::string body;
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {png, false, png},
+        {everyByte, false, everyByte},
+        {"\xff", false, "\xff"},
+        {std::string("plain\0", 6), false, std::string("plain\0", 6)},
+        {"caf\u00e9 \U0001F600", false, "caf\u00e9 \U0001F600\n"},  // text ends with a line feed
+        {"line\n", false, "line\n\n"},
+        {"a\x1b[2Jb", false, "a\x1b[2Jb\n"},
+        {"a\x1b[2Jb", true, "a^[[2Jb\n"},  // a terminal sees every control
+        {std::string("\x89PNG\x1b]0;t\x07\0", 11), true, "\\x89PNG^[]0;t^G^@"},
+    };
+    for (const auto& c : cases) {
+        veltrane.env.outIsTerminal = c.terminal;
+        transport.answer({200, c.body});
+        const InProcessResult r = veltrane.run({"api", "request", "--path", "/blog/media/1/file"});
+        EXPECT_EQ(r.error, std::nullopt);
+        EXPECT_EQ(r.out, c.out) << c.body.substr(0, 20);
     }
 }
 
