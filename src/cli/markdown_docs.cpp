@@ -1,15 +1,10 @@
 #include "cli/markdown_docs.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "cli/help.hpp"
+#include "core/atomic_write.hpp"
 #include "core/path.hpp"
-#include "core/system_error.hpp"
-#include "core/unique_fd.hpp"
 
 namespace veltrane::cli {
 namespace {
@@ -61,25 +56,11 @@ std::string renderPage(const Command& cmd, std::string_view generator, std::stri
     return page;
 }
 
-// Creates or truncates path (0666 less the umask) and writes page into it.
-void writePage(const std::string& path, std::string_view page) {
-    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd) throw pathError("open", path, errno);
-    while (!page.empty()) {
-        const ssize_t n = write(fd.get(), page.data(), page.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw pathError("write", path, errno);
-        page.remove_prefix(static_cast<std::size_t>(n));
-    }
-    // Some file systems report a failed write only here.
-    if (fd.close() != 0) throw pathError("close", path, errno);
-}
-
 void generateTree(const Command& cmd, const std::string& dir, std::string_view generator, std::string_view date) {
     for (const Command* child : cmd.sortedCommands()) {
         if (isDocumented(*child)) generateTree(*child, dir, generator, date);
     }
-    writePage(cleanPath(dir + "/" + pageName(cmd)), renderPage(cmd, generator, date));
+    replaceFile(cleanPath(dir + "/" + pageName(cmd)), renderPage(cmd, generator, date));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ namespace veltrane::cli {
 // Writes the pages of root and its documented descendants into dir (which must exist), children
 // before their parent; date fills the footer ("14-Dec-2026"), generator names the tool there.
 // Expects a tree completed by addHelpToTree, so that every page shows the -h/--help flag.
-// Throws Error with the operating system's message ("open <dir>/<page>: <reason>") on the first
-// failure; pages already written stay.
+// Each page is written to a new file in dir and renamed over its name, so whatever stood there (a
+// link, a pipe) is replaced, never followed or opened. Throws Error with the operating system's
+// message ("open|write|rename <dir>/<page>: <reason>") on the first failure; pages already
+// written stay.
 void generateMarkdownTree(const Command& root, const std::string& dir, std::string_view generator,
                           std::string_view date);
 

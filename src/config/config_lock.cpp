@@ -1,6 +1,6 @@
 #include "config/config_lock.hpp"
 
-#include "config/atomic_write.hpp"
+#include "core/atomic_write.hpp"
 #include "core/error.hpp"
 
 namespace veltrane::config {

@@ -1,8 +1,8 @@
 #include <nlohmann/json.hpp>
 
-#include "config/atomic_write.hpp"
 #include "config/config.hpp"
 #include "config/config_lock.hpp"
+#include "core/atomic_write.hpp"
 #include "core/directories.hpp"
 #include "core/error.hpp"
 #include "text/yaml_writer.hpp"

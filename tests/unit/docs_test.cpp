@@ -1,10 +1,12 @@
 // docs generate: the manual of the real command tree, written into temporary directories
 // in-process and read back whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -393,19 +395,12 @@ TEST(DocsGenerate, FailsWithTheSystemsErrorAndKeepsWhatItWrote) {
              fs::create_directories(base + "/out/veltrane_api.md");
              return base + "/out/";
          },
-         "open {}/out/veltrane_api.md: is a directory",
+         "rename {}/out/veltrane_api.md: is a directory",
          [&] {
              std::set<std::string> written = apiPages;
              written.insert("veltrane_api.md");
              return written;
          }()},
-        {"a write fails", false,
-         [](const std::string& base) {
-             fs::create_directories(base + "/out");
-             fs::create_symlink("/dev/full", base + "/out/veltrane.md");
-             return base + "/out";
-         },
-         "write {}/out/veltrane.md: no space left on device", allPages},
         {"dir is read-only",
          true,
          [](const std::string& base) {
@@ -434,6 +429,47 @@ TEST(DocsGenerate, FailsWithTheSystemsErrorAndKeepsWhatItWrote) {
             EXPECT_TRUE(c.written.empty()) << c.name;
         }
     }
+}
+
+TEST(DocsGenerate, AFailedWriteLeavesNothingBehind) {
+    TempDir temp;
+    InProcess veltrane;
+    // Files may not grow past 100 bytes, and a write past that fails instead of ending the process.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const InProcessResult r = veltrane.run({"docs", "generate", "--dir", temp.path()});
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(r.error, "write " + temp.path() + "/veltrane_api_admin-content-types_post-distribute.md: file too large");
+    EXPECT_EQ(namesOf(readDir(temp.path())), std::set<std::string>{});
+}
+
+TEST(DocsGenerate, ReplacesWhatStandsAtAPageNameWithoutFollowingIt) {
+    TempDir temp;
+    const std::string dir = temp.path() + "/out";
+    const std::string outside = temp.path() + "/outside.txt";
+    writeFile(outside, "precious\n");
+    fs::create_directories(dir);
+    fs::create_symlink(outside, dir + "/veltrane.md");
+    fs::create_symlink(temp.path() + "/made-through-a-link", dir + "/veltrane_sites.md");
+    fs::create_symlink(temp.path(), dir + "/veltrane_posts.md");
+    ASSERT_EQ(mkfifo((dir + "/veltrane_media.md").c_str(), 0644), 0);  // opening it would wait for a reader
+    InProcess veltrane;
+
+    const Generated run = runOnOneDay(veltrane, {"docs", "generate", "--dir", dir});
+    ASSERT_EQ(run.result.error, std::nullopt);
+    EXPECT_EQ(readFile(outside), "precious\n");
+    EXPECT_FALSE(fs::exists(symlink_status(fs::path(temp.path() + "/made-through-a-link"))));
+    for (const std::string name : {"veltrane.md", "veltrane_sites.md", "veltrane_posts.md", "veltrane_media.md"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + name))) << name;
+    }
+    EXPECT_EQ(readFile(dir + "/veltrane.md"), kRootPage + footer(kGenerator, run.date));
+    EXPECT_EQ(namesOf(readDir(dir)), pagesOfTheRealTree());
 }
 
 TEST(DocsGenerate, GroupAloneShowsItsHelp) {

@@ -1,4 +1,4 @@
-#include "config/atomic_write.hpp"
+#include "core/atomic_write.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
 
-namespace veltrane::config {
+namespace veltrane {
 namespace {
 
 // Follows a chain of symbolic links to the path of the file they finally name.
@@ -119,6 +119,18 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
     if (dir) fsync(dir.get());
 }
 
+void replaceFile(const std::string& path, std::string_view data) {
+    TemporaryFile temp(parentDirectory(path) + "/" + temporaryPrefix(path) + std::string(kTemporaryRandomLength, 'X'));
+    if (!temp.created()) throw pathError("open", path, errno);
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(temp.fd(), 0666 & ~mask) != 0) throw pathError("open", path, errno);
+    writeAll(temp.fd(), data, path);
+    // Some file systems report a failed write only here.
+    if (temp.close() != 0) throw pathError("write", path, errno);
+    if (temp.renameTo(path) != 0) throw pathError("rename", path, errno);
+}
+
 void removeStaleTemporaries(const std::string& path) {
     std::string target;
     try {
@@ -139,4 +151,4 @@ void removeStaleTemporaries(const std::string& path) {
     }
 }
 
-}  // namespace veltrane::config
+}  // namespace veltrane
