@@ -98,9 +98,12 @@ __@NAME@_filedir()
 # its answer: 1 error, 2 no blank, 4 no file names, 8 file extensions, 16 directories, 32 keep order.
 __@NAME@_ask_program()
 {
-    local program
-    # The program as typed (a path, "~/bin/...") is the one asked.
-    eval "program=${words[0]}" 2>/dev/null || program=${words[0]}
+    # The program as typed (a path, "~/bin/...") is the one asked. The word is never evaluated, so
+    # that nothing on the line runs before Enter: only a leading "~" is expanded.
+    local program=${words[0]}
+    if [[ $program == "~" || $program == "~/"* ]]; then
+        program=$HOME${program:1}
+    fi
     local args=("${words[@]:1:cword-1}")
     __@NAME@_debug "${FUNCNAME[0]}: asking ${program} __completeNoDesc ${args[*]} '${cur}'"
 

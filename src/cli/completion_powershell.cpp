@@ -30,17 +30,37 @@ filter __@ID@_escapeSyntaxChars {
         $CursorPosition
     )
 
-    # The command line up to the cursor, as typed; the program as typed (a path, an alias) is
-    # the one asked.
+    # The command line up to the cursor, as typed.
     $Line = $CommandAst.Extent.Text
     $Cut = $CursorPosition - $CommandAst.Extent.StartOffset
     if ($Cut -lt $Line.Length) {
         $Line = $Line.Substring(0, [Math]::Max($Cut, 0))
     }
-    $ProgramElement = $CommandAst.CommandElements[0]
-    $Program = $ProgramElement.Extent.Text
-    $Arguments = $Line.Substring([Math]::Min($Line.Length, $ProgramElement.Extent.EndOffset - $CommandAst.Extent.StartOffset))
     __@ID@_debug "Command line up to the cursor: $Line"
+
+    # Its words, each as the text typed: nothing on the line is evaluated before Enter, neither
+    # the program's word nor an argument. A quoted word loses its quotes; anything else ($(...),
+    # a variable) goes to the program as written. The program as typed (a path, an alias) is the
+    # one asked; only a leading "~" is expanded.
+    $Words = @()
+    foreach ($Element in $CommandAst.CommandElements) {
+        $Start = $Element.Extent.StartOffset
+        if ($Start -ge $CursorPosition) {
+            break
+        }
+        if ($Element.Extent.EndOffset -gt $CursorPosition) {
+            $Words += $Element.Extent.Text.Substring(0, $CursorPosition - $Start)
+        } elseif ($Element -is [System.Management.Automation.Language.StringConstantExpressionAst]) {
+            $Words += $Element.Value
+        } else {
+            $Words += $Element.Extent.Text
+        }
+    }
+    $Program = $Words[0]
+    if ($Program -eq '~' -or $Program -like '~/*' -or $Program -like '~\*') {
+        $Program = $HOME + $Program.Substring(1)
+    }
+    $Arguments = @($Words | Select-Object -Skip 1)
 
     # $WordToComplete is wrong once the cursor has moved back; the word is the end of the line.
     if ($Line -match '\s$') {
@@ -54,24 +74,23 @@ filter __@ID@_escapeSyntaxChars {
         $Flag, $WordToComplete = $WordToComplete -split '=', 2
     }
 
-    $RequestComp = "& $Program __complete$Arguments"
     if ($WordToComplete -eq '' -and -not $IsEqualFlag) {
         # The empty word after a blank. Before PowerShell 7.3 (and with legacy argument passing)
-        # an empty argument reaches a native program only written as `"`".
+        # an empty argument reaches a native program only written as "".
         $StandardPassing = ($PSVersionTable.PSVersion -ge [version]'7.3.0') -or
             ($PSVersionTable.PSVersion -ge [version]'7.2.0' -and [ExperimentalFeature]::IsEnabled('PSNativeCommandArgumentPassing'))
         if ($StandardPassing -and $PSNativeCommandArgumentPassing -ne 'Legacy') {
-            $RequestComp += ' ""'
+            $Arguments += ''
         } else {
-            $RequestComp += ' `"`"'
+            $Arguments += '""'
         }
     }
-    __@ID@_debug "Calling $RequestComp"
+    __@ID@_debug "Calling $Program __complete $Arguments"
 
     $OldActiveHelp = ${env:@ACTIVE_HELP@}
     ${env:@ACTIVE_HELP@} = 0
     try {
-        $Out = @(Invoke-Expression "$RequestComp 2>`$null")
+        $Out = @(& $Program __complete @Arguments 2>$null)
     } finally {
         ${env:@ACTIVE_HELP@} = $OldActiveHelp
     }

@@ -29,8 +29,13 @@ _@NAME@()
     local -a args lines values candidates messages options directory
 
     # The program as typed (a path, "~/bin/...") is the one asked, with the words up to the cursor;
-    # the word under the cursor is cut there and is empty after a blank.
-    eval "program=${words[1]}" 2>/dev/null || program=${words[1]}
+    # the word under the cursor is cut there and is empty after a blank. The program's word loses
+    # its quotes but is never evaluated, so that nothing on the line runs before Enter: only a
+    # leading "~" is expanded.
+    program=${(Q)words[1]}
+    if [[ $program == "~" || $program == "~/"* ]]; then
+        program=$HOME${program:1}
+    fi
     args=("${(@Q)words[2,CURRENT-1]}" "${(Q)PREFIX}")
     __@NAME@_debug "_@NAME@: asking ${program} __complete ${(j: :)${(@qq)args}}"
     out=$("$program" __complete "${args[@]}" 2>/dev/null)

@@ -142,10 +142,27 @@ TEST(CompletionBash, LoadedByBashCompletionFromTheUserDirectory) {
     expectCompletionOfTheProgramTypedAsAPath(*term);
 }
 
+// Tab runs nothing that the line holds: a command substitution in the program's word runs only if
+// the user presses Enter. A leading "~" is the one thing expanded.
+void expectNothingOnTheLineRuns(ShellTerminal& term, const UserHome& user) {
+    for (const std::string line : {"$(touch made-by-tab)/veltrane help a", "`touch made-by-tab`/veltrane help a",
+                                   "\"$(touch made-by-tab)\"/veltrane help a"}) {
+        term.press({"C-u", "C-l"});
+        term.type(line);
+        term.press({"Tab", "Tab"});
+        runLine(term, "true");  // the shell has done with the Tabs once it runs the next line
+        EXPECT_FALSE(fs::exists(user.work + "/made-by-tab")) << line;
+    }
+    const std::string home = "~/../bin/veltrane help po";
+    const std::string completed = "$ ~/../bin/veltrane help posts " + kCursor + "\n";
+    EXPECT_EQ(afterTab(term, home, 1, completed), completed);
+}
+
 TEST(CompletionBash, SourcedFromTheProgram) {
     UserHome user;
     auto term = startBash(user, "source <(veltrane completion bash)\n");
     for (const Case& c : kBashCases) EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
+    expectNothingOnTheLineRuns(*term, user);
 }
 
 // --- zsh -----------------------------------------------------------------------------------------
@@ -193,6 +210,7 @@ TEST(CompletionZsh, SourcedAfterCompinit) {
     UserHome user;
     auto term = startZsh(user, "autoload -U compinit && compinit -u -D\nsource <(veltrane completion zsh)\n");
     for (const Case& c : kZshCases) EXPECT_EQ(afterTab(*term, c.line, c.tabs, c.screen), c.screen) << c.line;
+    expectNothingOnTheLineRuns(*term, user);
 }
 
 // --- fish ----------------------------------------------------------------------------------------
@@ -259,8 +277,11 @@ TEST(CompletionPowershell, RegistersForTheProgramAndObeysTheDirectives) {
     EXPECT_TRUE(has("[scriptblock]${__veltraneCompleterBlock} = {"));
     EXPECT_TRUE(
         has("Register-ArgumentCompleter -Native -CommandName 'veltrane' -ScriptBlock ${__veltraneCompleterBlock}\n"));
-    // The program as typed, asked with descriptions and without active help.
-    EXPECT_TRUE(has("$RequestComp = \"& $Program __complete$Arguments\""));
+    // The program as typed, asked with descriptions and without active help; nothing typed is
+    // evaluated.
+    EXPECT_TRUE(has("$Out = @(& $Program __complete @Arguments 2>$null)"));
+    EXPECT_TRUE(has("$Words += $Element.Value"));
+    EXPECT_FALSE(has("Invoke-Expression"));
     EXPECT_TRUE(has("${env:VELTRANE_ACTIVE_HELP} = 0"));
     EXPECT_TRUE(has("function __veltrane_debug {"));
     EXPECT_TRUE(has("$env:BASH_COMP_DEBUG_FILE"));
