@@ -37,6 +37,9 @@ struct Env {
     bool errIsTerminal = false;
     // Whether out is a terminal; control characters in a printed answer are then shown visibly.
     bool outIsTerminal = false;
+    // The width in columns of the terminal that err is, asked afresh each time since the window
+    // may change; 0 when it cannot be told.
+    std::function<std::size_t()> errColumns = [] { return std::size_t{0}; };
 };
 
 // The system's: the configuration file under the user's configuration directory, the desktop's

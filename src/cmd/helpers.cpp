@@ -47,7 +47,7 @@ nlohmann::json readJSONFile(const std::string& path) {
 }
 
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
-    return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err) : nullptr;
+    return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err, env.errColumns) : nullptr;
 }
 
 void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format) {

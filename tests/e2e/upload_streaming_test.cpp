@@ -2,11 +2,15 @@
 // body again, files that change size on the way, and sources that are not regular files.
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "service_test_fixture.hpp"
+#include "shell_terminal.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -73,6 +77,86 @@ TEST_F(UploadStreaming, ProgressShowsOnATerminalAndIsWipedBeforeTheAnswer) {
     const ProcessResult quiet = runOnTerminal({"media", "upload", "--site", "blog", "--path", small});
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
+}
+
+// An interactive bash in a terminal 40 columns wide, where "up" uploads the file and the prompt
+// shows the last status.
+std::unique_ptr<ShellTerminal> startNarrowShell(const PeerSession& session,
+                                                const std::map<std::string, std::string>& env,
+                                                const std::string& file) {
+    const std::string rc = session.home() + "/.bashrc";
+    writeFile(rc, "PS1='[$?] $ '\nalias up='" + veltraneBinary() + " media upload --site blog --path " + file + "'\n");
+    std::map<std::string, std::string> shellEnv = session.env();
+    for (const auto& [name, value] : env) shellEnv[name] = value;
+    shellEnv["PATH"] = "/usr/bin:/bin";
+    shellEnv["TERM"] = "xterm";
+    auto term = std::make_unique<ShellTerminal>(std::vector<std::string>{"bash", "--noprofile", "--rcfile", rc, "-i"},
+                                                shellEnv, session.home(), session.home(), 40, 10);
+    const std::string prompt = "[0] $ " + std::string(ShellTerminal::kCursor) + "\n";
+    EXPECT_EQ(term->waitForScreen(prompt), prompt);
+    return term;
+}
+
+// Polls the screen until the whole of it matches pattern; returns the last screen.
+std::string waitForScreenMatching(ShellTerminal& term, const std::string& pattern) {
+    const std::regex wanted(pattern);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::string seen = term.screen();
+    while (!std::regex_match(seen, wanted) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        seen = term.screen();
+    }
+    return seen;
+}
+
+TEST_F(UploadStreaming, TheLineFitsANarrowTerminalAndGoesWithTheProcess) {
+    const std::string file = bigFile("v.bin", 64 << 20);
+    // The server reads a body only once the test lets it: until then the upload stands still
+    // with what the socket took, its line on the screen.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool bodiesMayCome = false;
+    server.onHead([&](const RecordedRequest&) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(30), [&] { return bodiesMayCome; });
+    });
+    server.fallback(Answer{201, R"({"id": "m1"})"});
+    auto term = startNarrowShell(session, env, file);
+    const std::string cursor = ShellTerminal::kCursor;
+    // One line of at most 39 columns (more would wrap): the rate is the first thing left out.
+    const std::string line = "Uploading [1-9][0-9.]* (KiB|MiB) of 64\\.0 MiB \\([0-9]+%\\)" + cursor + "\n";
+
+    // An interrupt: nothing of the line stays but the "^C" the terminal itself echoes.
+    term->type("up");
+    term->press({"Enter"});
+    std::string seen = waitForScreenMatching(*term, "\\[0\\] \\$ up\n" + line);
+    EXPECT_TRUE(std::regex_match(seen, std::regex("\\[0\\] \\$ up\n" + line))) << seen;
+    term->press({"C-c"});
+    seen = waitForScreenMatching(*term, "\\[0\\] \\$ up\n *(\\^C)?\n\\[130\\] \\$ " + cursor + "\n");
+    EXPECT_TRUE(std::regex_match(seen, std::regex("\\[0\\] \\$ up\n *(\\^C)?\n\\[130\\] \\$ " + cursor + "\n")))
+        << seen;
+
+    // A termination request: the shell's own report takes the line.
+    term->press({"C-l"});
+    term->type("up");
+    term->press({"Enter"});
+    seen = waitForScreenMatching(*term, "\\[130\\] \\$ up\n" + line);
+    ASSERT_TRUE(std::regex_match(seen, std::regex("\\[130\\] \\$ up\n" + line))) << seen;
+    EXPECT_EQ(runProgram("/usr/bin/pkill", {"-TERM", "-f", "--", "--path " + file}).exitCode, 0);
+    const std::string terminated = "[130] $ up\nTerminated\n[143] $ " + cursor + "\n";
+    EXPECT_EQ(term->waitForScreen(terminated), terminated);
+
+    // An upload that goes through at full speed leaves the answer alone on the screen.
+    {
+        std::lock_guard lock(mutex);
+        bodiesMayCome = true;
+    }
+    released.notify_all();
+    term->press({"C-l"});
+    term->type("up");
+    term->press({"Enter"});
+    const std::string answered = "[143] $ up\nid                       m1\n[0] $ " + cursor + "\n";
+    EXPECT_EQ(term->waitForScreen(answered), answered);
 }
 
 TEST_F(UploadStreaming, ARedirectSendsTheFileAgain) {
