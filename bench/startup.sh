@@ -90,8 +90,16 @@ relocates libstdc++ (2.07 million instructions and 5.4 ms before, against 0.25 m
 until the lazy flags and the tree that is never freed took the last row from 718,988
 instructions and 1.36x of the floor down to about 514,000 and 1.26x–1.29x.
 
+Release builds are hardened as Debian hardens its packages: fortified string and memory functions,
+the stack protector, position-independent code, and RELRO with immediate binding, which resolves
+every imported symbol at start. Measured 2026-12-16 before and after, that took \`veltrane version\`
+from 386,137 to 499,113 instructions and the floor, built the same way, from 247,724 to 306,927.
+Timed in turns against the program built without it (hyperfine, three rounds of 300 runs), the
+hardened one was at most 0.1 ms slower, less than this machine's spread from round to round.
+
 The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
-$(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms.
+$(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms. Each page is written to
+a new file and renamed over its name, which took the manual from 13.8 ms to about 26 ms.
 
 Run \`bench/startup.sh\` to measure again.
 MD

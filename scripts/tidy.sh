@@ -14,7 +14,7 @@ trap 'rm -rf "$log" "$commands"' EXIT
 sed -E 's# -Xclang -include-pch -Xclang [^ "]+##g; s# -Xclang -include -Xclang [^ "]+##g; s# -Winvalid-pch##g' \
   "$build/compile_commands.json" >"$commands/compile_commands.json"
 status=0
-git ls-files -z 'src/*.cpp' 'tools/embed_manifest/*.cpp' |
+git ls-files -z 'src/*.cpp' 'tools/embed_manifest/*.cpp' 'tools/man_pages/*.cpp' |
   xargs -0 -n 4 -P 2 clang-tidy -p "$commands" --quiet >"$log" 2>&1 || status=$?
 grep -v '^[0-9]* warnings\? generated\.$' "$log" || true
 if [[ $status -ne 0 ]]; then

@@ -25,21 +25,24 @@ void appendPadded(std::string& out, std::string_view s, std::size_t width) {
     if (length < width) out.append(width - length, ' ');
 }
 
-// A backquoted word in the help text names the value ("--dir `path`"); the quotes are dropped.
-std::pair<std::string, std::string> valueNameAndUsage(const Flag& flag) {
-    const std::size_t open = flag.usage.find('`');
-    if (open != std::string::npos) {
-        const std::size_t close = flag.usage.find('`', open + 1);
-        if (close != std::string::npos) {
-            std::string name = flag.usage.substr(open + 1, close - open - 1);
-            std::string usage = flag.usage.substr(0, open) + name + flag.usage.substr(close + 1);
-            return {std::move(name), std::move(usage)};
-        }
-    }
-    return {flag.isBool() ? std::string() : std::string(flag.typeName()), flag.usage};
-}
-
 }  // namespace
+
+FlagDescription describeFlag(const Flag& flag) {
+    FlagDescription description{flag.isBool() ? std::string() : std::string(flag.typeName()), flag.usage};
+    const std::size_t open = flag.usage.find('`');
+    const std::size_t close = open == std::string::npos ? open : flag.usage.find('`', open + 1);
+    if (close != std::string::npos) {
+        description.valueName = flag.usage.substr(open + 1, close - open - 1);
+        description.help = flag.usage.substr(0, open) + description.valueName + flag.usage.substr(close + 1);
+    }
+    if (!flag.defaultIsZero()) {
+        const bool isText = std::holds_alternative<std::string*>(flag.target);
+        description.help.append(" (default ")
+            .append(isText ? text::quote(flag.defaultText) : flag.defaultText)
+            .append(")");
+    }
+    return description;
+}
 
 std::string flagUsages(const std::vector<const Flag*>& flags) {
     struct Line {
@@ -56,15 +59,9 @@ std::string flagUsages(const std::vector<const Flag*>& flags) {
         } else {
             line.column.append("      --").append(flag->name);
         }
-        auto [valueName, usage] = valueNameAndUsage(*flag);
-        if (!valueName.empty()) line.column.append(" ").append(valueName);
-        line.help = std::move(usage);
-        if (!flag->defaultIsZero()) {
-            const bool isText = std::holds_alternative<std::string*>(flag->target);
-            line.help.append(" (default ")
-                .append(isText ? text::quote(flag->defaultText) : flag->defaultText)
-                .append(")");
-        }
+        FlagDescription description = describeFlag(*flag);
+        if (!description.valueName.empty()) line.column.append(" ").append(description.valueName);
+        line.help = std::move(description.help);
         widest = std::max(widest, line.column.size());
         lines.push_back(std::move(line));
     }

@@ -16,6 +16,15 @@ std::string usageString(const Command& cmd, HelpFlagLine helpFlag = HelpFlagLine
 // The Long text (or the Short text) without trailing white space, a blank line, the usage.
 std::string helpString(const Command& cmd);
 
+// What help says of a flag beside its names: the name of its value ("string", or the backquoted
+// word of its help text: "--dir `path`"; empty for a boolean flag) and the help text, with that
+// word's quotes dropped and the default added when it is not the type's zero value.
+struct FlagDescription {
+    std::string valueName;
+    std::string help;
+};
+FlagDescription describeFlag(const Flag& flag);
+
 // One line per visible flag in the given order: "  -h, --help", or "      --name type", the
 // help text aligned three blanks after the longest flag column, and the default when it is
 // not the type's zero value.

@@ -16,8 +16,6 @@ bool isAdditionalHelpTopic(const Command& cmd) {
     return std::all_of(children.begin(), children.end(), [](const auto& c) { return isAdditionalHelpTopic(*c); });
 }
 
-bool isDocumented(const Command& cmd) { return cmd.isAvailableCommand() && !isAdditionalHelpTopic(cmd); }
-
 std::string pageName(const Command& cmd) {
     std::string name = cmd.commandPath();
     std::replace(name.begin(), name.end(), ' ', '_');
@@ -64,6 +62,8 @@ void generateTree(const Command& cmd, const std::string& dir, std::string_view g
 }
 
 }  // namespace
+
+bool isDocumented(const Command& cmd) { return cmd.isAvailableCommand() && !isAdditionalHelpTopic(cmd); }
 
 void generateMarkdownTree(const Command& root, const std::string& dir, std::string_view generator,
                           std::string_view date) {

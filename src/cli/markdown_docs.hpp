@@ -8,6 +8,9 @@
 
 namespace veltrane::cli {
 
+// Whether cmd gets a page in the manuals: it is available and has something to run below it.
+bool isDocumented(const Command& cmd);
+
 // Writes the pages of root and its documented descendants into dir (which must exist), children
 // before their parent; date fills the footer ("14-Dec-2026"), generator names the tool there.
 // Expects a tree completed by addHelpToTree, so that every page shows the -h/--help flag.

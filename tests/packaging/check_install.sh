@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and makes its .deb, and checks that the program,
-# the completion files and the manual land where the shells and users look for them.
-# Usage: check_install.sh BUILD_DIR CARRIES_RUNTIME (1 when yaml-cpp and the C++ runtime are
-# linked into the program, 0 when they are shared libraries)
+# the completion files, the manuals, the copyright file and the changelog land where the shells,
+# man and users look for them, that the program names the commit it was built from, and that
+# lintian finds nothing wrong with the package.
+# Usage: check_install.sh BUILD_DIR CARRIES_RUNTIME SOURCE_DIR (CARRIES_RUNTIME: 1 when yaml-cpp and
+# the C++ runtime are linked into the program, 0 when they are shared libraries)
 set -euo pipefail
 build=$1
 carries_runtime=$2
+source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -16,7 +19,43 @@ for file in bin/veltrane share/bash-completion/completions/veltrane share/zsh/ve
     share/fish/vendor_completions.d/veltrane.fish share/doc/veltrane/veltrane.md share/doc/veltrane/veltrane_posts_list.md; do
   [[ -s "$work/prefix/$file" ]] || fail "$file is missing or empty"
 done
-[[ "$("$work/prefix/bin/veltrane" version)" == veltrane\ * ]] || fail "the installed program does not run"
+for file in share/doc/veltrane/copyright share/doc/veltrane/changelog.gz share/man/man1/veltrane.1.gz \
+    share/man/man1/veltrane-posts-list.1.gz; do
+  [[ -s "$work/prefix/$file" ]] || fail "$file is missing or empty"
+done
+
+# The build names the commit of the checkout it comes from, and its date in UTC.
+version=$("$work/prefix/bin/veltrane" version) || fail "the installed program does not run"
+git_at() { git -c safe.directory="$source" -C "$source" "$@" 2>/dev/null; }
+if top=$(git_at rev-parse --show-toplevel) && [[ "$top" -ef "$source" ]]; then
+  commit=$(git_at rev-parse --short HEAD)
+  [[ "$version" =~ ^veltrane\ [^\ ]+\ \(commit=$commit,\ date=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\)$ ]] ||
+    fail "version does not name commit $commit: $version"
+else
+  [[ "$version" =~ ^veltrane\ [^\ ]+\ \(commit=none,\ date=unknown\)$ ]] || fail "version outside a checkout: $version"
+fi
+
+# A manual page for every page of the Markdown manual, and man reads them without a complaint.
+manual_names=$(cd "$work/prefix/share/doc/veltrane" && ls -- *.md | sed 's/\.md$//; s/_/-/g' | sort)
+man_names=$(cd "$work/prefix/share/man/man1" && ls -- *.1.gz | sed 's/\.1\.gz$//' | sort)
+[[ "$manual_names" == "$man_names" ]] || fail "the manual pages are not those of the Markdown manual"
+check_man_page() {
+  local page=$1
+  shift
+  local file="$work/prefix/share/man/man1/$page.1.gz" warnings text section
+  warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "$page(1) has warnings: $warnings"
+  text=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
+  for section in "$@"; do
+    grep -Fqx -- "$section" <<<"$text" || fail "$page(1) lacks the line \"$section\":
+$text"
+  done
+}
+check_man_page veltrane NAME "       veltrane - Veltrane CMS CLI" SYNOPSIS "       veltrane [command]" DESCRIPTION \
+  "       CLI for Veltrane CMS API operations (auth, sites, posts, media)." OPTIONS "SEE ALSO"
+check_man_page veltrane-posts-list NAME "       veltrane-posts-list - List posts for a site" SYNOPSIS \
+  "       veltrane posts list [flags]" DESCRIPTION OPTIONS "       --page int" "              Page number (default 1)" \
+  "OPTIONS INHERITED FROM PARENT COMMANDS" "       --output string" "SEE ALSO" "       veltrane-posts(1)"
 grep -q '__start_veltrane' "$work/prefix/share/bash-completion/completions/veltrane" || fail "bash file is no completion script"
 [[ "$(head -n 1 "$work/prefix/share/zsh/vendor-completions/_veltrane")" == "#compdef veltrane" ]] || fail "zsh file lacks #compdef"
 cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/prefix/bin/veltrane" completion fish) ||
@@ -37,4 +76,12 @@ for path in ./usr/bin/veltrane ./usr/share/bash-completion/completions/veltrane 
     ./usr/share/fish/vendor_completions.d/veltrane.fish ./usr/share/doc/veltrane/veltrane.md; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
+for path in ./usr/share/man/man1/veltrane.1.gz ./usr/share/doc/veltrane/copyright ./usr/share/doc/veltrane/changelog.gz; do
+  grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
+done
+# Debian's norms: no error, no warning, and every hardening lintian checks for.
+findings=$(lintian --pedantic -I "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+if grep -Eq '^(E|W): |hardening-' <<<"$findings"; then
+  fail "lintian: $findings"
+fi
 echo "install and package: ok"
