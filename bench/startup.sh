@@ -92,10 +92,12 @@ instructions and 1.36x of the floor down to about 514,000 and 1.26x–1.29x.
 
 Release builds are hardened as Debian hardens its packages: fortified string and memory functions,
 the stack protector, position-independent code, and RELRO with immediate binding, which resolves
-every imported symbol at start. Measured 2026-12-16 before and after, that took \`veltrane version\`
-from 386,137 to 499,113 instructions and the floor, built the same way, from 247,724 to 306,927.
-Timed in turns against the program built without it (hyperfine, three rounds of 300 runs), the
-hardened one was at most 0.1 ms slower, less than this machine's spread from round to round.
+every imported symbol at start; the relative relocations are packed (DT_RELR), which takes back a
+little of that. Measured 2026-12-16 before and after, that took \`veltrane version\` from 386,137 to
+479,440 instructions and the floor, built the same way, from 247,724 to 293,472. Timed in turns
+against the program built without it (hyperfine, rounds of 300 to 400 runs), the hardened one was
+about 0.1 ms slower, less than this machine's spread from round to round; the last row sits at
+the target, 1.25x to 1.37x of the floor from round to round, with or without it.
 
 The commands that walk the whole tree, median of 20 runs: \`veltrane completion bash\`
 $(whole_ms bash) ms, \`veltrane docs generate\` (304 pages into a fresh directory) $(whole_ms docs) ms. Each page is written to
