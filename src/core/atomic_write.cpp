@@ -66,10 +66,11 @@ void writeAll(int fd, std::string_view data, const std::string& path) {
     }
 }
 
-// Removes the temporary file unless it was renamed into place.
+// A new file beside target, named for it; removed unless it was renamed into place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
+    explicit TemporaryFile(const std::string& target)
+        : path_(parentDirectory(target) + "/" + temporaryPrefix(target) + std::string(kTemporaryRandomLength, 'X')) {
         fd_.reset(mkostemp(path_.data(), O_CLOEXEC));
         if (!fd_) path_.clear();
     }
@@ -102,8 +103,7 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
         if (access(target.c_str(), W_OK) != 0) throw pathError("open", path, errno);
     }
 
-    TemporaryFile temp(parentDirectory(target) + "/" + temporaryPrefix(target) +
-                       std::string(kTemporaryRandomLength, 'X'));
+    TemporaryFile temp(target);
     if (!temp.created()) throw pathError("open", path, errno);
     if (exists) {
         if (fchmod(temp.fd(), existing.st_mode & 07777) != 0) throw pathError("open", path, errno);
@@ -120,7 +120,7 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
 }
 
 void replaceFile(const std::string& path, std::string_view data) {
-    TemporaryFile temp(parentDirectory(path) + "/" + temporaryPrefix(path) + std::string(kTemporaryRandomLength, 'X'));
+    TemporaryFile temp(path);
     if (!temp.created()) throw pathError("open", path, errno);
     const mode_t mask = umask(0);
     umask(mask);
