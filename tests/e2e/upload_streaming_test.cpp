@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -97,29 +98,54 @@ std::unique_ptr<ShellTerminal> startNarrowShell(const PeerSession& session,
     return term;
 }
 
-// Polls the screen until the whole of it matches pattern; returns the last screen.
-std::string waitForScreenMatching(ShellTerminal& term, const std::string& pattern) {
+// Polls the screen until the whole of it matches pattern, for 15 seconds at most.
+::testing::AssertionResult screenMatches(ShellTerminal& term, const std::string& pattern) {
     const std::regex wanted(pattern);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    std::string seen = term.screen();
-    while (!std::regex_match(seen, wanted) && std::chrono::steady_clock::now() < deadline) {
+    for (std::string seen = term.screen();; seen = term.screen()) {
+        if (std::regex_match(seen, wanted)) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > deadline) {
+            return ::testing::AssertionFailure() << "the screen:\n" << seen << "does not match " << pattern;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        seen = term.screen();
     }
-    return seen;
 }
+
+// Holds back the server's reading of request bodies until opened; it opens when it goes, so that
+// no connection of the server waits on it after a test has ended early.
+class BodyGate {
+public:
+    explicit BodyGate(ScriptedServer& server) {
+        server.onHead([state = state_](const RecordedRequest&) {
+            std::unique_lock lock(state->mutex);
+            state->opened.wait_for(lock, std::chrono::seconds(30), [&] { return state->open; });
+        });
+    }
+    ~BodyGate() { open(); }
+    BodyGate(const BodyGate&) = delete;
+    BodyGate& operator=(const BodyGate&) = delete;
+
+    void open() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->opened.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 TEST_F(UploadStreaming, TheLineFitsANarrowTerminalAndGoesWithTheProcess) {
     const std::string file = bigFile("v.bin", 64 << 20);
-    // The server reads a body only once the test lets it: until then the upload stands still
-    // with what the socket took, its line on the screen.
-    std::mutex mutex;
-    std::condition_variable released;
-    bool bodiesMayCome = false;
-    server.onHead([&](const RecordedRequest&) {
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, std::chrono::seconds(30), [&] { return bodiesMayCome; });
-    });
+    // Until the gate opens the upload stands still with what the socket took, its line on the screen.
+    BodyGate gate(server);
     server.fallback(Answer{201, R"({"id": "m1"})"});
     auto term = startNarrowShell(session, env, file);
     const std::string cursor = ShellTerminal::kCursor;
@@ -129,29 +155,21 @@ TEST_F(UploadStreaming, TheLineFitsANarrowTerminalAndGoesWithTheProcess) {
     // An interrupt: nothing of the line stays but the "^C" the terminal itself echoes.
     term->type("up");
     term->press({"Enter"});
-    std::string seen = waitForScreenMatching(*term, "\\[0\\] \\$ up\n" + line);
-    EXPECT_TRUE(std::regex_match(seen, std::regex("\\[0\\] \\$ up\n" + line))) << seen;
+    EXPECT_TRUE(screenMatches(*term, "\\[0\\] \\$ up\n" + line));
     term->press({"C-c"});
-    seen = waitForScreenMatching(*term, "\\[0\\] \\$ up\n *(\\^C)?\n\\[130\\] \\$ " + cursor + "\n");
-    EXPECT_TRUE(std::regex_match(seen, std::regex("\\[0\\] \\$ up\n *(\\^C)?\n\\[130\\] \\$ " + cursor + "\n")))
-        << seen;
+    EXPECT_TRUE(screenMatches(*term, "\\[0\\] \\$ up\n *(\\^C)?\n\\[130\\] \\$ " + cursor + "\n"));
 
     // A termination request: the shell's own report takes the line.
     term->press({"C-l"});
     term->type("up");
     term->press({"Enter"});
-    seen = waitForScreenMatching(*term, "\\[130\\] \\$ up\n" + line);
-    ASSERT_TRUE(std::regex_match(seen, std::regex("\\[130\\] \\$ up\n" + line))) << seen;
+    ASSERT_TRUE(screenMatches(*term, "\\[130\\] \\$ up\n" + line));
     EXPECT_EQ(runProgram("/usr/bin/pkill", {"-TERM", "-f", "--", "--path " + file}).exitCode, 0);
     const std::string terminated = "[130] $ up\nTerminated\n[143] $ " + cursor + "\n";
     EXPECT_EQ(term->waitForScreen(terminated), terminated);
 
     // An upload that goes through at full speed leaves the answer alone on the screen.
-    {
-        std::lock_guard lock(mutex);
-        bodiesMayCome = true;
-    }
-    released.notify_all();
+    gate.open();
     term->press({"C-l"});
     term->type("up");
     term->press({"Enter"});
