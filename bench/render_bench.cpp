@@ -6,9 +6,10 @@
 #include <ostream>
 #include <streambuf>
 
+#include "document_of.hpp"
+#include "json/document.hpp"
+#include "json/write.hpp"
 #include "output/print.hpp"
-#include "text/json_document.hpp"
-#include "text/json_writer.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string posts(int count) {
             {"body", "First line.\nSecond line with \"quotes\".\n"},
         });
     }
-    return veltrane::text::toJSON(list);
+    return veltrane::json::toText(veltrane::testing::documentOf(list).root());
 }
 
 // Counts what is written and keeps none of it, as a terminal or pipe would take it away.
@@ -50,7 +51,7 @@ protected:
 
 void render(benchmark::State& state, const char* format) {
     std::string text = posts(static_cast<int>(state.range(0)));
-    const veltrane::text::JSONDocument list = *veltrane::text::JSONDocument::decode(text);
+    const veltrane::json::Document list = *veltrane::json::Document::decode(text);
     std::size_t bytes = 0;
     for (auto _ : state) {
         CountingBuffer buffer;
@@ -69,7 +70,7 @@ void decode(benchmark::State& state) {
         state.PauseTiming();
         std::string answer = text;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(veltrane::text::JSONDocument::decode(answer));
+        benchmark::DoNotOptimize(veltrane::json::Document::decode(answer));
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }

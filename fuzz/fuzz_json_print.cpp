@@ -1,7 +1,8 @@
-// The decoder of answers on arbitrary bytes, next to the strict reader of the program's own
-// files: both must take the same bytes for JSON and read the same value from them. Every output
-// format runs on what they accept, and the one-line JSON of a value must read back as the same
-// value.
+// The decoder on arbitrary bytes, in each of its uses (answers, the first value of a sign-in
+// answer, the check of a payload), next to nlohmann's reader as an independent judge: what that
+// reader takes the decoder takes too, as the same value, and what only the decoder takes holds a
+// byte that is not UTF-8 or an escaped surrogate, which the decoder reads as U+FFFD. Every
+// output format runs on what it accepts, and the one-line JSON of a value reads back as itself.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/error.hpp"
 #include "discard_stream.hpp"
+#include "document_of.hpp"
+#include "json/document.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
 #include "output/print.hpp"
-#include "text/json_document.hpp"
-#include "text/json_parse.hpp"
-#include "text/json_writer.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -23,27 +28,51 @@ namespace {
     std::abort();
 }
 
+// Whether input holds what the decoder reads as U+FFFD and nlohmann's reader refuses.
+bool holdsWhatOnlyTheDecoderTakes(std::string_view input) {
+    if (!veltrane::text::isValidUTF8(input)) return true;
+    for (std::size_t at = input.find("\\u"); at != std::string_view::npos; at = input.find("\\u", at + 1)) {
+        const std::string_view unit = input.substr(at + 2, 2);
+        if (unit.size() == 2 && (unit[0] == 'd' || unit[0] == 'D') &&
+            std::string_view("89abAB89abcdefCDEF").find(unit[1]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace json = veltrane::json;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    try {
-        veltrane::text::parseFirstJSON(input);  // the reading of a login answer
-    } catch (const veltrane::Error&) {
-    }
-    std::optional<nlohmann::json> strict;
-    try {
-        strict = veltrane::text::parseJSON(input);
-    } catch (const veltrane::Error&) {
-    }
     std::string body(input);
-    const std::optional<veltrane::text::JSONDocument> answer = veltrane::text::JSONDocument::decode(body);
-    // The strict reader stops at a NUL byte as at the end, and takes "[]\0x" for JSON; the
-    // decoder of answers does not.
-    const bool nul = input.find('\0') != std::string_view::npos;
-    if (!nul && answer.has_value() != strict.has_value()) fail("the two readers disagree on", input);
+    const std::optional<json::Document> answer = json::Document::decode(body);
+    if (json::isJSON(input) != answer.has_value()) fail("the check and the decoder disagree on", input);
+    std::string first(input);
+    const std::optional<json::Document> leading = json::Document::decode(first, json::Extent::First);
+    if (answer && (!leading || json::toText(leading->root()) != json::toText(answer->root())))
+        fail("the first value differs from the whole of", input);
+
+    // nlohmann's reader stops at a NUL byte as at the end, and takes "[]\0x" for JSON.
+    if (input.find('\0') == std::string_view::npos) {
+        std::optional<nlohmann::json> judged;
+        try {
+            judged = nlohmann::json::parse(input);
+        } catch (const nlohmann::json::exception&) {
+        }
+        if (judged && !answer) fail("the decoder refuses what nlohmann's reader takes", input);
+        if (judged && json::toText(veltrane::testing::documentOf(*judged).root()) != json::toText(answer->root()))
+            fail("the two readers read different values from", input);
+        if (!judged && answer && !holdsWhatOnlyTheDecoderTakes(input))
+            fail("the decoder takes what nlohmann's reader refuses", input);
+    }
     if (!answer) {
         if (body != input) fail("a body that is not JSON was changed", input);
+        try {
+            json::read(std::string(input));
+            fail("the reader takes what the decoder refuses", input);
+        } catch (const veltrane::Error&) {
+        }
         return 0;
     }
 
@@ -51,12 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool terminal : {false, true}) {
         for (const char* format : {"table", "json", "yaml"}) veltrane::output::Print(out, *answer, format, terminal);
     }
-
-    const std::string written = veltrane::text::toJSON(answer->root());
-    if (strict && written != veltrane::text::toJSON(*strict)) fail("the two readers read different values from", input);
+    const std::string written = json::toText(answer->root());
     std::string again = written;
-    const std::optional<veltrane::text::JSONDocument> reread = veltrane::text::JSONDocument::decode(again);
-    if (!reread || veltrane::text::toJSON(reread->root()) != written)
-        fail("the JSON written reads back otherwise", input);
+    const std::optional<json::Document> reread = json::Document::decode(again);
+    if (!reread || json::toText(reread->root()) != written) fail("the JSON written reads back otherwise", input);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "core/error.hpp"
 #include "core/path.hpp"
 #include "core/read_file.hpp"
-#include "text/json_parse.hpp"
+#include "json/read.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 
@@ -14,7 +14,7 @@ namespace {
 
 void checkJSON(const std::string& bytes, std::string_view context) {
     try {
-        text::parseJSON(bytes);
+        json::check(bytes);
     } catch (const Error& e) {
         throw Error::wrap(context, e);
     }

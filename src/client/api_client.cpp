@@ -1,7 +1,7 @@
 #include "client/api_client.hpp"
 
+#include "json/write.hpp"
 #include "text/excerpt.hpp"
-#include "text/json_writer.hpp"
 #include "text/unicode.hpp"
 
 namespace veltrane::client {
@@ -33,8 +33,8 @@ Error apiError(int status, std::string body) {
 namespace {
 
 // {key: text}
-text::JSONDocument objectWithText(std::string_view key, std::string_view text) {
-    text::JSONDocument::Builder object;
+json::Document objectWithText(std::string_view key, std::string_view text) {
+    json::Document::Builder object;
     object.startObject();
     object.key(key);
     object.string(text);
@@ -44,8 +44,8 @@ text::JSONDocument objectWithText(std::string_view key, std::string_view text) {
 
 }  // namespace
 
-text::JSONDocument decodeBody(std::string body) {
-    if (std::optional<text::JSONDocument> answer = text::JSONDocument::decode(body)) return std::move(*answer);
+json::Document decodeBody(std::string body) {
+    if (std::optional<json::Document> answer = json::Document::decode(body)) return std::move(*answer);
     return objectWithText("raw", body);
 }
 
@@ -62,28 +62,25 @@ APIClient::APIClient(const std::string& baseURL, std::string token, int retries,
       retries_(retries),
       pipeline_(baseURL_, std::move(token), std::move(transport)) {}
 
-text::JSONDocument APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
-                                  bool requireAuth) {
+json::Document APIClient::Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
+                              bool requireAuth) {
     return requestJSON(deadline, "GET", path, query, requireAuth, nullptr);
 }
 
-text::JSONDocument APIClient::Post(Deadline deadline, const std::string& path, const nlohmann::json& body,
-                                   bool requireAuth) {
+json::Document APIClient::Post(Deadline deadline, const std::string& path, json::Value body, bool requireAuth) {
     return requestJSON(deadline, "POST", path, std::nullopt, requireAuth, &body);
 }
 
-text::JSONDocument APIClient::Patch(Deadline deadline, const std::string& path, const nlohmann::json& body,
-                                    bool requireAuth) {
+json::Document APIClient::Patch(Deadline deadline, const std::string& path, json::Value body, bool requireAuth) {
     return requestJSON(deadline, "PATCH", path, std::nullopt, requireAuth, &body);
 }
 
-text::JSONDocument APIClient::Delete(Deadline deadline, const std::string& path, bool requireAuth) {
+json::Document APIClient::Delete(Deadline deadline, const std::string& path, bool requireAuth) {
     return requestJSON(deadline, "DELETE", path, std::nullopt, requireAuth, nullptr);
 }
 
-text::JSONDocument APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
-                                          const std::optional<Query>& query, bool requireAuth,
-                                          const nlohmann::json* body) {
+json::Document APIClient::requestJSON(Deadline deadline, const std::string& method, const std::string& path,
+                                      const std::optional<Query>& query, bool requireAuth, const json::Value* body) {
     Call call{.method = method,
               .url = baseURL_ + path,
               .headers = {{"Accept", "application/json"}},
@@ -95,7 +92,7 @@ text::JSONDocument APIClient::requestJSON(Deadline deadline, const std::string& 
     // Encoded once: every attempt sends the same bytes.
     if (body != nullptr) {
         try {
-            call.body = RequestBody(text::toJSON(*body));
+            call.body = RequestBody(json::toText(*body));
         } catch (const Error& e) {
             throw Error::wrap("marshal request body", e);
         }

@@ -7,13 +7,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "client/call.hpp"
 #include "client/pipeline.hpp"
 #include "client/query.hpp"
 #include "core/error.hpp"
-#include "text/json_document.hpp"
+#include "json/document.hpp"
 
 namespace veltrane::client {
 
@@ -33,25 +31,24 @@ public:
     // {"raw": body} for a body that is not JSON. A status outside 200..299 throws the API error
     // "api request failed with status %d: %s" (ErrorCode::API, with status and trimmed body).
     // The whole call, retries included, ends by deadline.
-    text::JSONDocument Get(Deadline deadline, const std::string& path, const std::optional<Query>& query,
-                           bool requireAuth);
-    text::JSONDocument Post(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
-    text::JSONDocument Patch(Deadline deadline, const std::string& path, const nlohmann::json& body, bool requireAuth);
-    text::JSONDocument Delete(Deadline deadline, const std::string& path, bool requireAuth);
+    json::Document Get(Deadline deadline, const std::string& path, const std::optional<Query>& query, bool requireAuth);
+    json::Document Post(Deadline deadline, const std::string& path, json::Value body, bool requireAuth);
+    json::Document Patch(Deadline deadline, const std::string& path, json::Value body, bool requireAuth);
+    json::Document Delete(Deadline deadline, const std::string& path, bool requireAuth);
 
     // Sends one local file and text fields as multipart/form-data, in one attempt. The answer
     // is decoded as above, except that an empty body gives {"raw": ""}. progress, when given, is
     // told how the body goes out.
-    text::JSONDocument UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                                  const std::map<std::string, std::string>& fields, bool requireAuth,
-                                  UploadProgress* progress = nullptr);
+    json::Document UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+                              const std::map<std::string, std::string>& fields, bool requireAuth,
+                              UploadProgress* progress = nullptr);
 
     // Any other call, as its caller describes it; the answer whatever its status.
     HttpResponse Send(const Call& call) { return pipeline_.send(call); }
 
 private:
-    text::JSONDocument requestJSON(Deadline deadline, const std::string& method, const std::string& path,
-                                   const std::optional<Query>& query, bool requireAuth, const nlohmann::json* body);
+    json::Document requestJSON(Deadline deadline, const std::string& method, const std::string& path,
+                               const std::optional<Query>& query, bool requireAuth, const json::Value* body);
 
     std::string baseURL_;
     int retries_;
@@ -62,7 +59,7 @@ private:
 Error apiError(int status, std::string body);
 
 // An answer body as a value: the JSON it holds, else {"raw": body}.
-text::JSONDocument decodeBody(std::string body);
+json::Document decodeBody(std::string body);
 
 // The words of the typed operations' failures: "create request: %w", "request failed: %w",
 // "read response body: %w", "no token found; run `veltrane auth login`".

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "client/header_value.hpp"
 #include "text/ascii.hpp"
-#include "text/header_value.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::client {
@@ -56,7 +56,7 @@ Headers canonicalHeaders(const Headers& headers) {
 std::string headerRefusal(const Headers& headers) {
     for (const auto& [name, value] : headers) {
         if (!isHTTPToken(name)) return "net/http: invalid header field name " + text::quote(name);
-        if (!text::validHeaderValue(value)) return "net/http: invalid header field value for " + text::quote(name);
+        if (!client::validHeaderValue(value)) return "net/http: invalid header field value for " + text::quote(name);
     }
     return {};
 }

@@ -1,10 +1,10 @@
 #include "client/pipeline.hpp"
 
+#include "client/header_value.hpp"
 #include "client/headers.hpp"
 #include "client/redirects.hpp"
 #include "client/url.hpp"
 #include "core/error.hpp"
-#include "text/header_value.hpp"
 #include "text/quote.hpp"
 #include "version/build_info.hpp"
 
@@ -41,7 +41,7 @@ HttpResponse Pipeline::send(const Call& call) {
     if (call.sendToken) {
         if (token_.empty()) throw Error(call.words.missingToken);
         // Sign-in never stores such a token; one put in the store by other means is not sent.
-        if (!text::validHeaderValue(token_)) throw Error(call.words.unusableToken);
+        if (!client::validHeaderValue(token_)) throw Error(call.words.unusableToken);
     }
     if (!isHTTPToken(call.method)) {
         throw Error::wrap(call.words.badURL, Error("net/http: invalid method " + text::quote(call.method)));

@@ -5,9 +5,9 @@
 #include "core/unique_fd.hpp"
 
 namespace veltrane::client {
-text::JSONDocument APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
-                                         const std::map<std::string, std::string>& fields, bool requireAuth,
-                                         UploadProgress* progress) {
+json::Document APIClient::UploadFile(Deadline deadline, const std::string& path, const std::string& filePath,
+                                     const std::map<std::string, std::string>& fields, bool requireAuth,
+                                     UploadProgress* progress) {
     UniqueFd file;
     try {
         file = openForReading(filePath);

@@ -13,10 +13,11 @@
 #include "cmd/execute_request.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
+#include "json/read.hpp"
+#include "json/skim.hpp"
 #include "manifest/manifest.hpp"
 #include "text/ascii.hpp"
 #include "text/excerpt.hpp"
-#include "text/json_parse.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "text/visible_controls.hpp"
@@ -26,30 +27,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The service's OpenAPI document, fetched without the token and within a fixed 30 seconds.
-nlohmann::json fetchOpenAPIDocument(const app::Runtime& runtime) {
+// The "paths" of the service's OpenAPI document, fetched without the token and within a fixed
+// 30 seconds; none when the document is null or has no such member. Only that member is decoded.
+std::optional<json::Document> fetchOpenAPIPaths(const app::Runtime& runtime) {
     const client::Call call{
         .method = "GET",
         .url = runtime.Client->BaseURL() + "/openapi.json",
         .deadline = std::chrono::steady_clock::now() + 30s,
         .words = {
             .badURL = "create openapi request", .noAnswer = "fetch openapi spec", .badBody = "read openapi response"}};
-    const client::HttpResponse response = runtime.Client->Send(call);
+    client::HttpResponse response = runtime.Client->Send(call);
+    std::string& body = response.body;
     if (response.status < 200 || response.status > 299) {
         throw Error("openapi request failed with status " + std::to_string(response.status) + ": " +
-                    text::excerpt(text::trimSpace(response.body)));
+                    text::excerpt(text::trimSpace(body)));
     }
-    nlohmann::json document;
     try {
-        document = text::parseJSON(response.body);
+        json::check(body);
     } catch (const Error& e) {
         throw Error::wrap("parse openapi json", e);
     }
-    if (!document.is_object() && !document.is_null()) {
+    const json::Kind kind = json::kindOf(body);
+    if (kind != json::Kind::Object && kind != json::Kind::Null) {
         throw Error::wrap("parse openapi json",
-                          Error(std::string("cannot unmarshal ") + document.type_name() + " into an object"));
+                          Error("cannot unmarshal " + std::string(json::kindName(kind)) + " into an object"));
     }
-    return document;
+    const std::optional<std::string_view> paths = json::memberText(body, "paths");
+    if (!paths) return std::nullopt;
+    // The member's text takes the place of the whole body, in place.
+    const auto start = static_cast<std::size_t>(paths->data() - body.data());
+    body.erase(start + paths->size());
+    body.erase(0, start);
+    return json::Document::decode(body);
 }
 
 // The members of an OpenAPI path item that are operations.
@@ -73,18 +82,15 @@ void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
 
 void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
     const app::Runtime runtime = buildRuntime(env, app::TokenNeed::Skip);
-    const nlohmann::json document = fetchOpenAPIDocument(runtime);
-    const auto paths = document.is_object() ? document.find("paths") : document.end();
-    if (!document.is_object() || paths == document.end() || !paths->is_object()) {
-        throw Error("openapi spec has no valid paths node");
-    }
+    const std::optional<json::Document> paths = fetchOpenAPIPaths(runtime);
+    if (!paths || !paths->root().isObject()) throw Error("openapi spec has no valid paths node");
     const std::string filter = text::toLower(options.filter);
     std::vector<std::string> lines;
-    for (const auto& [path, item] : paths->items()) {
-        if (!item.is_object()) continue;
+    for (const auto& [path, item] : paths->root().members()) {
+        if (!item.isObject()) continue;
         // Only the operations: a path item also holds parameters, a summary, servers, extensions.
         for (const std::string_view method : kOperationMembers) {
-            if (!item.contains(method)) continue;
+            if (!item.find(method)) continue;
             std::string line = padded(text::upperASCII(method), 6);
             line.append(" ").append(path);
             if (filter.empty() || text::toLower(line).find(filter) != std::string::npos)

@@ -3,25 +3,25 @@
 #include <ostream>
 
 #include "client/api_client.hpp"
+#include "client/header_value.hpp"
 #include "client/query.hpp"
 #include "cmd/commands.hpp"
 #include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
 #include "config/config.hpp"
 #include "core/error.hpp"
+#include "json/inline_text.hpp"
+#include "json/read.hpp"
 #include "keyring/token_store.hpp"
 #include "text/excerpt.hpp"
-#include "text/header_value.hpp"
-#include "text/inline_format.hpp"
-#include "text/json_parse.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::cmd {
 namespace {
 
 // The sign-in exchange: sent once, without a bearer token; the answer must be a JSON object
-// whatever its status.
-nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& username, const std::string& password) {
+// whatever its status (null counts as one without members).
+json::Document requestLogin(const app::Runtime& runtime, const std::string& username, const std::string& password) {
     const client::Call call{
         .method = "POST",
         .url = runtime.Client->BaseURL() + "/auth/login",
@@ -30,20 +30,25 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
         .deadline = withContext(runtime.Timeout),
         .words = {
             .badURL = "create login request", .noAnswer = "login request failed", .badBody = "decode login response"}};
-    const client::HttpResponse response = runtime.Client->Send(call);
-    nlohmann::json answer;
+    client::HttpResponse response = runtime.Client->Send(call);
+    std::optional<json::Document> answer;
     try {
-        answer = text::parseFirstJSON(response.body);
+        answer = json::read(std::move(response.body), json::Extent::First);
     } catch (const Error& e) {
         throw Error::wrap("decode login response", e);
     }
-    if (answer.is_null()) answer = nlohmann::json::object();
-    if (!answer.is_object()) throw Error::wrap("decode login response", Error("the answer is not a JSON object"));
-    if (response.status < 200 || response.status > 299) {
-        throw Error("login failed with status " + std::to_string(response.status) + ": " +
-                    text::excerpt(text::inlineText(answer)));
+    const json::Kind kind = answer->root().kind();
+    if (kind != json::Kind::Object && kind != json::Kind::Null) {
+        throw Error::wrap("decode login response", Error("the answer is not a JSON object"));
     }
-    return answer;
+    if (response.status < 200 || response.status > 299) {
+        std::string shown = "map[]";
+        if (kind == json::Kind::Object) {
+            shown = text::collectExcerpt([&](text::TextSink& out) { json::writeInline(out, answer->root()); });
+        }
+        throw Error("login failed with status " + std::to_string(response.status) + ": " + shown);
+    }
+    return std::move(*answer);
 }
 
 }  // namespace
@@ -51,15 +56,14 @@ nlohmann::json requestLogin(const app::Runtime& runtime, const std::string& user
 void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     const app::Runtime runtime = buildRuntime(env);
     if (options.username.empty() || options.password.empty()) throw Error("username and password are required");
-    const nlohmann::json answer = requestLogin(runtime, options.username, options.password);
-    const auto token = answer.find("access_token");
-    if (token == answer.end()) throw Error("access_token missing in response");
+    const json::Document answer = requestLogin(runtime, options.username, options.password);
+    const std::optional<json::Value> token = answer.root().find("access_token");
+    if (!token) throw Error("access_token missing in response");
     // A token that could not stand in a header line would add lines of its own to every request.
-    if (!token->is_string() || token->get_ref<const std::string&>().empty() ||
-        !text::validHeaderValue(token->get_ref<const std::string&>())) {
+    if (!token->isString() || token->string().empty() || !client::validHeaderValue(token->string())) {
         throw Error("access_token in response is invalid");
     }
-    keyring::SaveToken(env.openTokenStore, runtime.ProfileName, token->get<std::string>());
+    keyring::SaveToken(env.openTokenStore, runtime.ProfileName, std::string(token->string()));
 
     config::Update(env.configPath(), [&](config::Config& cfg) { cfg.CurrentProfile = runtime.ProfileName; });
     env.out << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";

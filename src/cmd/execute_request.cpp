@@ -6,8 +6,8 @@
 #include "client/api_client.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
+#include "json/document.hpp"
 #include "text/ascii.hpp"
-#include "text/json_document.hpp"
 #include "text/quote.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -68,7 +68,7 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     if (response.status < 200 || response.status > 299)
         throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
-        if (const std::optional<text::JSONDocument> answer = text::JSONDocument::decode(response.body))
+        if (const std::optional<json::Document> answer = json::Document::decode(response.body))
             return printResult(env, *answer, runtime.Output);
     }
     // Text ends with a line feed; anything else, a download most often (bytes that are not UTF-8,

@@ -2,8 +2,8 @@
 
 #include "core/error.hpp"
 #include "core/read_file.hpp"
+#include "json/read.hpp"
 #include "output/print.hpp"
-#include "text/json_parse.hpp"
 #include "text/quote.hpp"
 
 namespace veltrane::cmd {
@@ -27,30 +27,31 @@ const std::string& requiredSite(const std::string& site) {
     return site;
 }
 
-nlohmann::json readJSONFile(const std::string& path) {
+json::Document readJSONFile(const std::string& path) {
     std::string content;
     try {
         content = readWholeFile(path);
     } catch (const Error& e) {
         throw Error::wrap("read file " + text::quote(path), e);
     }
-    nlohmann::json value;
+    std::optional<json::Document> value;
     try {
-        value = text::parseJSON(content);
+        value = json::read(std::move(content));
     } catch (const Error& e) {
         throw Error::wrap("unmarshal json payload", e);
     }
-    if (!value.is_object() && !value.is_null()) {
+    const json::Kind kind = value->root().kind();
+    if (kind != json::Kind::Object && kind != json::Kind::Null) {
         throw Error::wrap("unmarshal json payload", Error("the payload is not a JSON object"));
     }
-    return value;
+    return std::move(*value);
 }
 
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
     return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err, env.errColumns) : nullptr;
 }
 
-void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format) {
+void printResult(const app::Env& env, const json::Document& answer, const std::string& format) {
     output::Print(env.out, answer, format, env.outIsTerminal);
 }
 

@@ -5,11 +5,10 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/env.hpp"
 #include "app/runtime.hpp"
 #include "client/api_client.hpp"
+#include "json/document.hpp"
 #include "output/progress_line.hpp"
 
 namespace veltrane::cmd {
@@ -29,13 +28,13 @@ const std::string& requiredSite(const std::string& site);
 
 // The JSON object in a file: "read file %q: %w", "unmarshal json payload: %w". A file holding
 // null gives null.
-nlohmann::json readJSONFile(const std::string& path);
+json::Document readJSONFile(const std::string& path);
 
 // The progress line for an upload when the error stream is a terminal; nullptr otherwise. It is
 // wiped when it goes, so it must go before anything else is printed.
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
 // Prints a decoded answer on the environment's output in the given format.
-void printResult(const app::Env& env, const text::JSONDocument& answer, const std::string& format);
+void printResult(const app::Env& env, const json::Document& answer, const std::string& format);
 
 }  // namespace veltrane::cmd

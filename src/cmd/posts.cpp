@@ -9,7 +9,7 @@ namespace veltrane::cmd {
 namespace {
 
 // The payload of create and update, read before the deadline starts.
-nlohmann::json requiredPayload(const std::string& file) {
+json::Document requiredPayload(const std::string& file) {
     if (file.empty()) throw Error("--file is required");
     return readJSONFile(file);
 }
@@ -26,17 +26,17 @@ void runPostsList(const PostsListOptions& options, app::Env& env) {
 
 void runPostsCreate(const PostsPayloadOptions& options, app::Env& env) {
     SiteCall call(env);
-    const nlohmann::json payload = requiredPayload(options.file);
+    const json::Document payload = requiredPayload(options.file);
     call.send([&](client::APIClient& client, client::Deadline deadline) {
-        return client.Post(deadline, call.path("posts"), payload, true);
+        return client.Post(deadline, call.path("posts"), payload.root(), true);
     });
 }
 
 void runPostsUpdate(const PostsPayloadOptions& options, app::Env& env) {
     SiteCall call(env);
-    const nlohmann::json payload = requiredPayload(options.file);
+    const json::Document payload = requiredPayload(options.file);
     call.send([&](client::APIClient& client, client::Deadline deadline) {
-        return client.Patch(deadline, call.path("posts") + options.args[0], payload, true);
+        return client.Patch(deadline, call.path("posts") + options.args[0], payload.root(), true);
     });
 }
 

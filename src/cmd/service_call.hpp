@@ -4,23 +4,22 @@
 // is printed in the --output format.
 //
 //     SiteCall call(env);                          // run-time context, then the site
-//     const nlohmann::json payload = ...;          // the command's own checks
+//     const json::Document payload = ...;          // the command's own checks
 //     call.send([&](client::APIClient& client, client::Deadline deadline) {
-//         return client.Post(deadline, call.path("posts"), payload, true);
+//         return client.Post(deadline, call.path("posts"), payload.root(), true);
 //     });
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/env.hpp"
 #include "app/runtime.hpp"
+#include "json/document.hpp"
 
 namespace veltrane::cmd {
 
 // One request through the run-time context's client; returns the decoded answer.
-using ServiceRequest = std::function<text::JSONDocument(client::APIClient&, client::Deadline)>;
+using ServiceRequest = std::function<json::Document(client::APIClient&, client::Deadline)>;
 
 class ServiceCall {
 public:

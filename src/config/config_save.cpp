@@ -1,19 +1,31 @@
-#include <nlohmann/json.hpp>
-
 #include "config/config.hpp"
 #include "config/config_lock.hpp"
 #include "core/atomic_write.hpp"
 #include "core/directories.hpp"
 #include "core/error.hpp"
-#include "text/yaml_writer.hpp"
+#include "json/document.hpp"
+#include "yaml/write.hpp"
 
 namespace veltrane::config {
 namespace {
 
-nlohmann::json toValue(const Config& config) {
-    nlohmann::json profiles = nlohmann::json::object();
-    for (const auto& [name, profile] : config.Profiles) profiles[name] = {{"base_url", profile.BaseURL}};
-    return {{"current_profile", config.CurrentProfile}, {"profiles", std::move(profiles)}};
+json::Document toValue(const Config& config) {
+    json::Document::Builder value;
+    value.startObject();
+    value.key("current_profile");
+    value.string(config.CurrentProfile);
+    value.key("profiles");
+    value.startObject();
+    for (const auto& [name, profile] : config.Profiles) {
+        value.key(name);
+        value.startObject();
+        value.key("base_url");
+        value.string(profile.BaseURL);
+        value.endObject();
+    }
+    value.endObject();
+    value.endObject();
+    return value.finish();
 }
 
 }  // namespace
@@ -30,7 +42,8 @@ void Save(const std::string& path, const Config& config) {
     makeConfigDirectory(path);
     std::string data;
     try {
-        data = text::toYAML(toValue(config));
+        const json::Document value = toValue(config);
+        data = text::collectText([&](text::TextSink& out) { yaml::write(out, value.root()); });
     } catch (const Error& e) {
         throw Error::wrap("marshal config", e);
     }

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
+#include "json/reader_message.hpp"
 #include "manifest/manifest.hpp"
-#include "text/json_parse.hpp"
 
 namespace veltrane::manifest {
 namespace {
@@ -69,7 +69,12 @@ operationDefinition decodeRow(const json& value) {
 }  // namespace
 
 operationsManifest decodeOperationsManifest(std::string_view text) {
-    const json document = text::parseJSONKeepingIntegers(text);
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::exception& e) {
+        throw Error(veltrane::json::readerMessage(e.what()));
+    }
     operationsManifest manifest;
     if (document.is_null()) return manifest;
     if (!document.is_object()) typeError(document, "the manifest", "object");

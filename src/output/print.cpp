@@ -3,31 +3,31 @@
 #include <ostream>
 
 #include "core/error.hpp"
-#include "text/inline_format.hpp"
-#include "text/json_writer.hpp"
+#include "json/inline_text.hpp"
+#include "json/write.hpp"
 #include "text/quote.hpp"
 #include "text/text_sink.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "text/visible_controls.hpp"
-#include "text/yaml_writer.hpp"
+#include "yaml/write.hpp"
 
 namespace veltrane::output {
 namespace {
 
-using text::JSONValue;
+using json::Value;
 using text::TextSink;
 
 constexpr std::size_t kKeyWidth = 24;
 
 // Writes the indented JSON; a number that JSON cannot hold fails before anything is written.
-void printJSON(TextSink& out, const text::JSONDocument& answer, JSONValue value) {
+void printJSON(TextSink& out, const json::Document& answer, Value value) {
     try {
         if (answer.hasNonFiniteNumber()) {
             TextSink nowhere([](std::string_view) {});
-            text::writeJSON(nowhere, value, text::JSONLayout::Indented);
+            json::write(nowhere, value, json::Layout::Indented);
         }
-        text::writeJSON(out, value, text::JSONLayout::Indented);
+        json::write(out, value, json::Layout::Indented);
     } catch (const Error& e) {
         throw Error::wrap("marshal json output", e);
     }
@@ -35,27 +35,27 @@ void printJSON(TextSink& out, const text::JSONDocument& answer, JSONValue value)
 }
 
 // One line per member, keys in byte order and padded to 24 characters: "id" then 22 blanks.
-void printMap(TextSink& out, JSONValue object) {
-    for (const JSONValue::Member member : object.members()) {
+void printMap(TextSink& out, Value object) {
+    for (const Value::Member member : object.members()) {
         out.write(member.key);
         const std::size_t characters = text::runeCount(member.key);
         if (characters < kKeyWidth) out.fill(kKeyWidth - characters, ' ');
         out.put(' ');
-        text::writeInlineText(out, member.value);
+        json::writeInline(out, member.value);
         out.put('\n');
     }
 }
 
 // Numbered blocks "[1]", "[2]", ... each followed by an empty line. A row that JSON cannot hold
 // fails after the rows before it.
-void printSlice(TextSink& out, JSONValue array) {
+void printSlice(TextSink& out, Value array) {
     if (array.empty()) {
         out.write("No records found.\n");
         return;
     }
     std::size_t number = 0;
     std::string row;
-    for (const JSONValue element : array.elements()) {
+    for (const Value element : array.elements()) {
         out.put('[');
         out.write(std::to_string(++number));
         out.write("]\n");
@@ -63,7 +63,7 @@ void printSlice(TextSink& out, JSONValue array) {
             printMap(out, element);
         } else {
             try {
-                row = text::toJSON(element);
+                row = json::toText(element);
             } catch (const Error& e) {
                 throw Error::wrap("marshal list row", e);
             }
@@ -74,25 +74,25 @@ void printSlice(TextSink& out, JSONValue array) {
     }
 }
 
-void printTable(TextSink& out, const text::JSONDocument& answer) {
-    const JSONValue value = answer.root();
+void printTable(TextSink& out, const json::Document& answer) {
+    const Value value = answer.root();
     if (value.isObject()) return printMap(out, value);
     if (value.isArray()) return printSlice(out, value);
     printJSON(out, answer, value);
 }
 
 // The document ends with a line break already, so the output ends with an empty line.
-void printYAML(TextSink& out, const text::JSONDocument& answer) {
-    text::writeYAML(out, answer.root());
+void printYAML(TextSink& out, const json::Document& answer) {
+    yaml::write(out, answer.root());
     out.put('\n');
 }
 
-using Printer = void (*)(TextSink&, const text::JSONDocument&);
+using Printer = void (*)(TextSink&, const json::Document&);
 
 Printer printerFor(std::string_view format) {
     const std::string name = text::toLower(format);
     if (name == "json") {
-        return [](TextSink& out, const text::JSONDocument& document) { printJSON(out, document, document.root()); };
+        return [](TextSink& out, const json::Document& document) { printJSON(out, document, document.root()); };
     }
     if (name == "yaml") return printYAML;
     if (name == "table") return printTable;
@@ -103,7 +103,7 @@ Printer printerFor(std::string_view format) {
 
 void checkFormat(std::string_view format) { printerFor(format); }
 
-void Print(std::ostream& stream, const text::JSONDocument& answer, std::string_view format, bool outIsTerminal) {
+void Print(std::ostream& stream, const json::Document& answer, std::string_view format, bool outIsTerminal) {
     const Printer print = printerFor(format);
     // JSON and YAML escape C0 controls themselves but JSON keeps DEL and C1 controls as they
     // are, so every view passes through the same filter.

@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "text/json_document.hpp"
+#include "json/document.hpp"
 
 namespace veltrane::output {
 
@@ -15,6 +15,6 @@ namespace veltrane::output {
 // their work, so that a mistyped --output costs nothing.
 void checkFormat(std::string_view format);
 
-void Print(std::ostream& out, const text::JSONDocument& answer, std::string_view format, bool outIsTerminal);
+void Print(std::ostream& out, const json::Document& answer, std::string_view format, bool outIsTerminal);
 
 }  // namespace veltrane::output

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cmd_on_fakes.hpp"
-#include "text/json_parse.hpp"
+#include "json/document.hpp"
+#include "text/utf8.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -17,7 +18,7 @@ std::string nested(int depth, std::string_view inner) {
 }
 
 TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
-    const int limit = text::kMaxJSONDepth;
+    const int limit = json::kMaxDepth;
     const struct {
         std::string body;
         std::string format;
@@ -46,17 +47,10 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
         {nested(limit, ""), "table", "[1]\n" + nested(limit - 1, "") + "\n\n"},
         {nested(limit + 1, ""), "table", nested(limit + 1, "") + "\n"},
         {"[" + nested(limit, "") + "]", "json", "[" + nested(limit, "") + "]\n"},
-        // Texts: escapes decoded, strict UTF-8, no lone surrogates, NUL only when escaped.
+        // Texts: escapes decoded, NUL only when escaped.
         {R"(["\u00e9\ud83d\ude00", "a\u0000b", "\"\\\/\b\f\n\r\t"])", "json",
          "[\n  \"\u00e9\U0001F600\",\n  \"a\\u0000b\",\n  \"\\\"\\\\/\\b\\f\\n\\r\\t\"\n]\n"},
         {R"(["a\u0000b"])", "yaml", "- \"a\\0b\"\n\n"},
-        {"[\"a\xff\"]", "json", "[\"a\xff\"]"},  // not text: as it came, no line feed added
-        {"[\"\xc3\"]", "json", "[\"\xc3\"]"},
-        {"[\"\xed\xa0\x80\"]", "json", "[\"\xed\xa0\x80\"]"},
-        {"[\"\xc0\xaf\"]", "json", "[\"\xc0\xaf\"]"},
-        {R"(["\ud800"])", "json", "[\"\\ud800\"]\n"},
-        {R"(["\udc00"])", "json", "[\"\\udc00\"]\n"},
-        {R"(["\ud800\u0041"])", "json", "[\"\\ud800\\u0041\"]\n"},
         {std::string("[\"a\0b\"]", 7), "json", std::string("[\"a\0b\"]", 7)},
         {"[\"tab\there\"]", "json", "[\"tab\there\"]\n"},
         {R"(["\x"])", "json", "[\"\\x\"]\n"},
@@ -95,6 +89,52 @@ TEST_F(AnswersOnFakes, EveryKindOfBodyIsDecodedOrShownAsItCame) {
     }
 }
 
+// An escaped surrogate that does not pair with the escape after it, and each byte of a text that
+// does not begin a valid UTF-8 sequence, read as U+FFFD, in keys and values alike; the rest of the
+// answer decodes as ever.
+TEST_F(AnswersOnFakes, WhatIsNotTextReadsAsReplacementCharacters) {
+    const std::string r = "\uFFFD";
+    const struct {
+        std::string body;
+        std::string key, value;  // what the one member reads as
+        std::string yaml = {};   // the YAML view, when it quotes the text
+    } cases[] = {
+        {R"({"t": "\ud800"})", "t", r},
+        {R"({"t": "\udc00"})", "t", r},
+        {R"({"t": "\udc00\ud800"})", "t", r + r},
+        {R"({"t": "\ud800\ud800"})", "t", r + r},
+        {R"({"t": "\ud800\u0041"})", "t", r + "A"},
+        {R"({"t": "\ud800\ud800\udc00"})", "t", r + "\U00010000", "t: \"" + r + "\\U00010000\"\n\n"},
+        {R"({"t": "x\ud83d"})", "t", "x" + r},
+        {"{\"t\": \"caf\xe9\"}", "t", "caf" + r},
+        {"{\"t\": \"\xff"
+         "abc\"}",
+         "t", r + "abc"},
+        {"{\"t\": \"ab\xc3\"}", "t", "ab" + r},
+        {"{\"t\": \"a\xe2\x82z\"}", "t", "a" + r + r + "z"},
+        {"{\"t\": \"\xe0\x80\xaf\"}", "t", r + r + r},  // an overlong form
+        {"{\"t\": \"\xed\xa0\x80\"}", "t", r + r + r},  // an encoded surrogate
+        {"{\"t\": \"\xc0\xaf\\u00e9\\/\"}", "t", r + r + "\u00e9/"},
+        {"{\"caf\xe9\": \"v\"}", "caf" + r, "v"},
+        {"{\"\xff\": \"v1\", \"\xfe\": \"v2\"}", r, "v2"},  // the same key twice: the last wins
+        {"{\"k\\u00e9\xff\\ud800\": \"v\"}", "k\u00e9" + r + r, "v"},
+    };
+    for (const auto& c : cases) {
+        const std::string padding(24 - text::runeCount(c.key) + 1, ' ');
+        const std::string views[][2] = {
+            {"table", c.key + padding + c.value + "\n"},
+            {"json", "{\n  \"" + c.key + "\": \"" + c.value + "\"\n}\n"},
+            {"yaml", c.yaml.empty() ? c.key + ": " + c.value + "\n\n" : c.yaml},
+        };
+        for (const auto& [format, out] : views) {
+            transport.answer({200, c.body});
+            const InProcessResult result = veltrane.run({"api", "request", "--path", "/x", "--output", format});
+            EXPECT_EQ(result.error, std::nullopt) << c.body;
+            EXPECT_EQ(result.out, out) << format << " of " << c.body;
+        }
+    }
+}
+
 TEST_F(AnswersOnFakes, DownloadsGoOutByteForByte) {
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
@@ -130,6 +170,8 @@ TEST_F(AnswersOnFakes, TypedCommandsShowWhatIsNoJSONAsRaw) {
     } cases[] = {
         {"[1,]", "raw                      [1,]\n"},
         {"1e400", "raw                      1e400\n"},
+        {"[{\"t\": \"ok\"}, {\"t\": \"caf\xe9\"}]",
+         "[1]\nt                        ok\n\n[2]\nt                        caf\uFFFD\n\n"},
         {"", "status                   ok\n"},
         {R"({"b": 1, "a": 2, "b": 3})", "a                        2\nb                        3\n"},
     };

@@ -9,21 +9,22 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
-#include "text/json_document.hpp"
+#include "document_of.hpp"
+#include "json/document.hpp"
 #include "text/text_sink.hpp"
 #include "text/visible_controls.hpp"
 
 namespace veltrane::output {
 namespace {
 
-text::JSONDocument decoded(std::string_view json) {
+json::Document decoded(std::string_view json) {
     std::string body(json);
-    std::optional<text::JSONDocument> document = text::JSONDocument::decode(body);
+    std::optional<json::Document> document = json::Document::decode(body);
     if (!document) throw Error("not JSON: " + std::string(json));
     return std::move(*document);
 }
 
-std::string render(const text::JSONDocument& value, std::string_view format) {
+std::string render(const json::Document& value, std::string_view format) {
     std::ostringstream out;
     Print(out, value, format, false);
     return out.str();
@@ -173,7 +174,7 @@ TEST(Print, ControlCharactersOnATerminal) {
 TEST(Print, LongOutputOnATerminalShowsAsTheWholeWould) {
     nlohmann::json rows = nlohmann::json::array();
     for (int i = 0; i < 6000; ++i) rows.push_back({{"t\u00e9", "\u20ac\u0085\x1b[1m\U0001F600 " + std::to_string(i)}});
-    const text::JSONDocument answer = text::JSONDocument::fromValue(rows);
+    const json::Document answer = testing::documentOf(rows);
     for (const std::string format : {"table", "json", "yaml"}) {
         const std::string piped = render(answer, format);
         ASSERT_GT(piped.size(), 3 * text::TextSink::kBufferSize) << format;
@@ -201,14 +202,14 @@ TEST(Print, EncodingFailuresAreWrapped) {
     const nlohmann::json list = {1.0, inf};
     std::ostringstream out;
     try {
-        Print(out, text::JSONDocument::fromValue(list), "table", false);
+        Print(out, testing::documentOf(list), "table", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
     }
     EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
     try {
-        Print(out, text::JSONDocument::fromValue(nlohmann::json{{"a", inf}}), "json", false);
+        Print(out, testing::documentOf(nlohmann::json{{"a", inf}}), "json", false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");

@@ -5,14 +5,21 @@
 #include <limits>
 
 #include "core/error.hpp"
-#include "text/inline_format.hpp"
-#include "text/json_parse.hpp"
-#include "text/json_writer.hpp"
+#include "document_of.hpp"
+#include "json/inline_text.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
 
-namespace veltrane::text {
+namespace veltrane::json {
 namespace {
 
-using nlohmann::json;
+using Literal = nlohmann::json;
+
+std::string compact(const Document& document) { return toText(document.root()); }
+
+std::string inlineText(const Document& document) {
+    return text::collectText([&](text::TextSink& out) { writeInline(out, document.root()); });
+}
 
 TEST(JSONWriter, EscapesLikeGo) {
     const struct {
@@ -33,17 +40,16 @@ TEST(JSONWriter, EscapesLikeGo) {
     };
     for (const auto& c : cases) {
         std::string out;
-        appendJSONString(out, c.input);
+        appendString(out, c.input);
         EXPECT_EQ(out, c.expected);
     }
 }
 
 TEST(JSONWriter, CompactAndIndented) {
-    const json value = parseJSON(R"({"b": [1, 2.5, {"x": null}], "a": {"n": true, "e": {}, "l": []}, "B": "t"})");
-    EXPECT_EQ(toJSON(value), R"({"B":"t","a":{"e":{},"l":[],"n":true},"b":[1,2.5,{"x":null}]})");
-    const auto indented = [](const json& v) {
-        const JSONDocument document = JSONDocument::fromValue(v);
-        return collectText([&](TextSink& out) { writeJSON(out, document.root(), JSONLayout::Indented); });
+    const Document value = read(R"({"b": [1, 2.5, {"x": null}], "a": {"n": true, "e": {}, "l": []}, "B": "t"})");
+    EXPECT_EQ(compact(value), R"({"B":"t","a":{"e":{},"l":[],"n":true},"b":[1,2.5,{"x":null}]})");
+    const auto indented = [](const Document& document) {
+        return text::collectText([&](text::TextSink& out) { write(out, document.root(), Layout::Indented); });
     };
     EXPECT_EQ(indented(value),
               "{\n"
@@ -61,11 +67,11 @@ TEST(JSONWriter, CompactAndIndented) {
               "    }\n"
               "  ]\n"
               "}");
-    EXPECT_EQ(indented(json::object()), "{}");
-    EXPECT_EQ(indented(json::array()), "[]");
-    EXPECT_EQ(indented(json("x<y")), R"("x\u003cy")");
-    EXPECT_EQ(toJSON(parseJSON("[1500000, 1e21, 1e-7, 0.000001, -0.5]")), "[1500000,1e+21,1e-7,0.000001,-0.5]");
-    EXPECT_THROW(toJSON(json(std::numeric_limits<double>::infinity())), Error);
+    EXPECT_EQ(indented(read("{}")), "{}");
+    EXPECT_EQ(indented(read("[]")), "[]");
+    EXPECT_EQ(indented(read(R"("x<y")")), R"("x\u003cy")");
+    EXPECT_EQ(compact(read("[1500000, 1e21, 1e-7, 0.000001, -0.5]")), "[1500000,1e+21,1e-7,0.000001,-0.5]");
+    EXPECT_THROW(compact(testing::documentOf(Literal(std::numeric_limits<double>::infinity()))), Error);
 }
 
 TEST(InlineFormat, GoDefaultForm) {
@@ -87,44 +93,50 @@ TEST(InlineFormat, GoDefaultForm) {
         {R"({"b": [1, "two", null], "a": {"z": 1.5, "Y": false}})", "map[a:map[Y:false z:1.5] b:[1 two <nil>]]"},
         {R"(["a", "b"])", "[a b]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(inlineText(parseJSON(c.json)), c.expected) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(inlineText(read(c.json)), c.expected) << c.json;
 }
 
-TEST(JSONParse, NumbersAreDoubles) {
-    const json value =
-        parseJSON(R"([7, -3, 9007199254740993, 18446744073709551615, 123456789012345678901234567890, 0.5])");
-    for (const json& n : value) EXPECT_TRUE(n.is_number_float()) << n.dump();
-    EXPECT_EQ(value[0].get<double>(), 7.0);
-    EXPECT_EQ(value[1].get<double>(), -3.0);
-    EXPECT_EQ(value[2].get<double>(), 9007199254740992.0);  // rounds to the nearest double
-    EXPECT_EQ(value[3].get<double>(), 18446744073709551616.0);
-    EXPECT_EQ(value[4].get<double>(), 1.2345678901234568e29);
-    EXPECT_TRUE(parseJSON(R"({"a": {"b": [1]}})")["a"]["b"][0].is_number_float());
-}
-
-TEST(JSONParse, FirstValueIgnoresWhatFollows) {
-    EXPECT_EQ(parseFirstJSON(R"({"access_token": "t"} trailing text)"), (json{{"access_token", "t"}}));
-    EXPECT_EQ(parseFirstJSON("[1] [2]"), json::array({1.0}));
-    EXPECT_TRUE(parseFirstJSON("7 x").is_number_float());
-    for (const char* bad : {"", "  ", "<html>", "{\"a\":"}) EXPECT_THROW(parseFirstJSON(bad), Error) << bad;
-}
-
-TEST(JSONParse, RejectsWhatIsNotOneValue) {
-    EXPECT_EQ(parseJSON("  [1]\n"), json::array({1.0}));
-    for (const char* bad : {"", "   ", "[1] x", "{", "nul", "\"a\xff\"", "[1,]", "1e400"}) {
-        EXPECT_THROW(parseJSON(bad), Error) << bad;
+TEST(JSONRead, NumbersAreDoubles) {
+    const Document value =
+        read(R"([7, -3, 9007199254740993, 18446744073709551615, 123456789012345678901234567890, 0.5, -0, 1e5])");
+    std::vector<double> numbers;
+    for (const Value n : value.root().elements()) {
+        ASSERT_EQ(n.kind(), Kind::Number);
+        numbers.push_back(n.number());
     }
-    const std::string deep = std::string(kMaxJSONDepth + 1, '[') + std::string(kMaxJSONDepth + 1, ']');
-    try {
-        parseJSON(deep);
-        FAIL() << "deep nesting accepted";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "exceeded max depth");
+    EXPECT_EQ(numbers, (std::vector<double>{7.0, -3.0, 9007199254740992.0,  // rounds to the nearest double
+                                            18446744073709551616.0, 1.2345678901234568e29, 0.5, -0.0, 1e5}));
+    EXPECT_TRUE(std::signbit(numbers[6]));
+    EXPECT_EQ(compact(read(R"({"a": {"b": [1]}})")), R"({"a":{"b":[1]}})");
+}
+
+TEST(JSONRead, FirstValueIgnoresWhatFollows) {
+    EXPECT_EQ(compact(read(R"({"access_token": "t"} trailing text)", Extent::First)), R"({"access_token":"t"})");
+    EXPECT_EQ(compact(read("[1] [2]", Extent::First)), "[1]");
+    EXPECT_EQ(read("7 x", Extent::First).root().number(), 7.0);
+    for (const char* bad : {"", "  ", "<html>", "{\"a\":"}) EXPECT_THROW(read(bad, Extent::First), Error) << bad;
+}
+
+TEST(JSONRead, RejectsWhatIsNotOneValue) {
+    EXPECT_EQ(compact(read("  [1]\n")), "[1]");
+    for (const char* bad : {"", "   ", "[1] x", "{", "nul", "[1,]", "1e400"}) {
+        EXPECT_THROW(read(bad), Error) << bad;
+        EXPECT_THROW(check(bad), Error) << bad;
     }
-    const std::string allowed = std::string(kMaxJSONDepth, '[') + std::string(kMaxJSONDepth, ']');
-    EXPECT_NO_THROW(toJSON(parseJSON(allowed)));
+    const std::string deep = std::string(kMaxDepth + 1, '[') + std::string(kMaxDepth + 1, ']');
+    for (const auto& reader : {+[](const std::string& t) { read(t); }, +[](const std::string& t) { check(t); }}) {
+        try {
+            reader(deep);
+            FAIL() << "deep nesting accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "exceeded max depth");
+        }
+    }
+    const std::string allowed = std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']');
+    EXPECT_NO_THROW(compact(read(allowed)));
+    EXPECT_NO_THROW(check(allowed));
     try {
-        parseJSON("{\"a\" 1}");
+        read("{\"a\" 1}");
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.message()).rfind("parse error at line 1, column 6", 0), 0u) << e.message();
@@ -132,4 +144,4 @@ TEST(JSONParse, RejectsWhatIsNotOneValue) {
 }
 
 }  // namespace
-}  // namespace veltrane::text
+}  // namespace veltrane::json

@@ -1,4 +1,4 @@
-#include "text/natural_order.hpp"
+#include "yaml/natural_order.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrane::text {
+namespace veltrane::yaml {
 namespace {
 
 struct OrderCase {
@@ -53,4 +53,4 @@ TEST(NaturalOrder, SortsKeys) {
 }
 
 }  // namespace
-}  // namespace veltrane::text
+}  // namespace veltrane::yaml

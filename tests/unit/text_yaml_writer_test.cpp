@@ -1,4 +1,4 @@
-#include "text/yaml_writer.hpp"
+#include "yaml/write.hpp"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "document_of.hpp"
 
-namespace veltrane::text {
+namespace veltrane::yaml {
 namespace {
 
 using nlohmann::json;
@@ -19,6 +20,11 @@ struct YamlCase {
     json value;
     std::string expected;
 };
+
+std::string toYAML(const json& value) {
+    const veltrane::json::Document document = testing::documentOf(value);
+    return text::collectText([&](text::TextSink& out) { write(out, document.root()); });
+}
 
 void expectYAML(const YamlCase& c) { EXPECT_EQ(toYAML(c.value), c.expected) << c.value.dump(); }
 
@@ -212,8 +218,6 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
     };
     for (const YamlCase& c : cases) expectYAML(c);
 }
-
-TEST(YAMLWriter, RejectsBinaryValues) { EXPECT_THROW(toYAML(json::binary({1, 2})), Error); }
 
 // Reading back with yaml-cpp, a YAML 1.2 reader.
 
@@ -444,4 +448,4 @@ TEST(YAMLWriter, ValuesReadBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace veltrane::text
+}  // namespace veltrane::yaml

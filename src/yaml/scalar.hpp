@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace veltrane::text {
+namespace veltrane::yaml {
 
-enum class YAMLRole {
+enum class Role {
     Value,  // alone in the document or after "key:"
     Item,   // after "- "
     Key,    // a simple key: never a literal block
@@ -16,6 +16,6 @@ enum class YAMLRole {
 // Appends text as a scalar. A literal block puts its lines at blockIndent, column being that of
 // the key or dash before it (0 in the document), and ends the line itself; the return value
 // says whether it did. Every other style stays on the current line.
-bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent, int column);
+bool appendText(std::string& out, std::string_view text, Role role, int blockIndent, int column);
 
-}  // namespace veltrane::text
+}  // namespace veltrane::yaml

@@ -5,28 +5,25 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "text/json_document.hpp"
+#include "json/document.hpp"
 #include "text/text_sink.hpp"
 
-namespace veltrane::text {
+namespace veltrane::json {
 
-enum class JSONLayout {
+enum class Layout {
     Compact,   // one line, no blanks
     Indented,  // two blanks per level, one member or element per line, "{}" and "[]" when empty
 };
 
 // Throws Error for a number that is not finite, having written what comes before it.
-void writeJSON(TextSink& out, JSONValue value, JSONLayout layout);
+void write(text::TextSink& out, Value value, Layout layout);
 // s as a JSON string literal.
-void writeJSONString(TextSink& out, std::string_view s);
+void writeString(text::TextSink& out, std::string_view s);
 
-// The whole compact text at once; throws like writeJSON.
-std::string toJSON(JSONValue value);
-std::string toJSON(const nlohmann::json& value);
+// The whole compact text at once; throws like write.
+std::string toText(Value value);
 
 // Appends s as a JSON string literal.
-void appendJSONString(std::string& out, std::string_view s);
+void appendString(std::string& out, std::string_view s);
 
-}  // namespace veltrane::text
+}  // namespace veltrane::json

@@ -1,4 +1,4 @@
-#include "text/yaml_scalar.hpp"
+#include "yaml/scalar.hpp"
 
 #include <vector>
 
@@ -6,9 +6,9 @@
 #include "text/hex.hpp"
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
-#include "text/yaml_resolve.hpp"
+#include "yaml/resolve.hpp"
 
-namespace veltrane::text {
+namespace veltrane::yaml {
 namespace {
 
 enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal };
@@ -79,8 +79,8 @@ Analysis analyzeRunes(const Runes& r) {
     bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false, tabs = false;
     bool precededByWhitespace = true;
     for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = runeAt(r, i);
-        const bool followedByWhitespace = i + 1 == n || isBlank(runeAt(r, i + 1));
+        const char32_t c = text::runeAt(r, i);
+        const bool followedByWhitespace = i + 1 == n || isBlank(text::runeAt(r, i + 1));
         if (i == 0) {
             indicators = indicators || opensWithIndicator(c, followedByWhitespace);
         } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
@@ -131,8 +131,8 @@ bool analyzeSimpleText(std::string_view s, Analysis& a) {
     const char* const end = begin + s.size();
     bool indicators = opensWithDocumentMarker(s) || opensWithIndicator(s[0], s.size() == 1 || s[1] == ' ');
     bool lineBreaks = false, breakSpace = false, spaceBreak = false;
-    for (const char* p = plainRunEnd<':', '#', '\x7f'>(begin, end); p != end;
-         p = plainRunEnd<':', '#', '\x7f'>(p + 1, end)) {
+    for (const char* p = text::plainRunEnd<':', '#', '\x7f'>(begin, end); p != end;
+         p = text::plainRunEnd<':', '#', '\x7f'>(p + 1, end)) {
         if (*p == ':') {
             indicators = indicators || p + 1 == end || p[1] == ' ';
         } else if (*p == '#') {
@@ -164,14 +164,14 @@ Analysis analyze(std::string_view ascii) {
 // exactly, are kept for the texts a block is not trusted with: line breaks only (a block of
 // nothing but empty lines, which the empty line ending a printed document would join) and a
 // list item that opens with a line break.
-bool literalFits(std::string_view text, const Analysis& a, YAMLRole role) {
-    if (role == YAMLRole::Key || !a.blockAllowed) return false;
+bool literalFits(std::string_view text, const Analysis& a, Role role) {
+    if (role == Role::Key || !a.blockAllowed) return false;
     if (text.find_first_not_of('\n') == std::string_view::npos) return false;
-    return !(role == YAMLRole::Item && text[0] == '\n');
+    return !(role == Role::Item && text[0] == '\n');
 }
 
 template <typename Runes>
-Style chooseStyle(std::string_view text, const Runes& r, YAMLRole role) {
+Style chooseStyle(std::string_view text, const Runes& r, Role role) {
     const Analysis a = analyze(r);
     if (text.find('\n') != std::string_view::npos) {
         return literalFits(text, a, role) ? Style::Literal : Style::DoubleQuoted;
@@ -179,7 +179,7 @@ Style chooseStyle(std::string_view text, const Runes& r, YAMLRole role) {
     // Texts that would read back as another type are double-quoted, the rest single-quoted
     // when plain would be misread; yaml.v3 makes the same split.
     if (!resolvesToText(text)) return Style::DoubleQuoted;
-    if (role == YAMLRole::Key && a.multiline) return Style::DoubleQuoted;
+    if (role == Role::Key && a.multiline) return Style::DoubleQuoted;
     if (a.plainAllowed) return Style::Plain;
     return a.singleQuotedAllowed ? Style::SingleQuoted : Style::DoubleQuoted;
 }
@@ -203,11 +203,11 @@ void appendEscaped(std::string& out, char32_t c) {
         case 0x2029: out += "\\P"; break;
         default:
             if (c <= 0xFF) {
-                appendHex(out, "\\x", c, 2, kUpperHexDigits);
+                text::appendHex(out, "\\x", c, 2, text::kUpperHexDigits);
             } else if (c <= 0xFFFF) {
-                appendHex(out, "\\u", c, 4, kUpperHexDigits);
+                text::appendHex(out, "\\u", c, 4, text::kUpperHexDigits);
             } else {
-                appendHex(out, "\\U", c, 8, kUpperHexDigits);
+                text::appendHex(out, "\\U", c, 8, text::kUpperHexDigits);
             }
     }
 }
@@ -216,7 +216,7 @@ void appendDoubleQuoted(std::string& out, const std::vector<char32_t>& r) {
     out.push_back('"');
     for (const char32_t c : r) {
         if (isPrintable(c) && !isBreak(c) && c != '"' && c != '\\') {
-            appendRune(out, c);
+            text::appendRune(out, c);
         } else {
             appendEscaped(out, c);
         }
@@ -230,7 +230,7 @@ void appendDoubleQuoted(std::string& out, std::string_view ascii) {
     const char* p = ascii.data();
     const char* const end = p + ascii.size();
     while (true) {
-        const char* const run = plainRunEnd<'"', '\\', '\x7f'>(p, end);
+        const char* const run = text::plainRunEnd<'"', '\\', '\x7f'>(p, end);
         out.append(p, run);
         if (run == end) break;
         appendEscaped(out, static_cast<unsigned char>(*run));
@@ -278,7 +278,7 @@ void appendLiteral(std::string& out, std::string_view text, int indent, int colu
 }
 
 template <typename Runes>
-bool appendStyled(std::string& out, std::string_view text, const Runes& r, YAMLRole role, int blockIndent, int column) {
+bool appendStyled(std::string& out, std::string_view text, const Runes& r, Role role, int blockIndent, int column) {
     switch (chooseStyle(text, r, role)) {
         case Style::Plain: out.append(text); break;
         case Style::SingleQuoted: appendSingleQuoted(out, text); break;
@@ -290,17 +290,17 @@ bool appendStyled(std::string& out, std::string_view text, const Runes& r, YAMLR
 
 }  // namespace
 
-bool appendYAMLText(std::string& out, std::string_view text, YAMLRole role, int blockIndent, int column) {
-    if (isASCII(text)) return appendStyled(out, text, text, role, blockIndent, column);
-    if (!isValidUTF8(text)) {
+bool appendText(std::string& out, std::string_view text, Role role, int blockIndent, int column) {
+    if (text::isASCII(text)) return appendStyled(out, text, text, role, blockIndent, column);
+    if (!text::isValidUTF8(text)) {
         // YAML texts are Unicode; other bytes travel as binary data.
         out += "!!binary ";
-        appendBase64(out, text);
+        text::appendBase64(out, text);
         return false;
     }
     thread_local std::vector<char32_t> r;
-    decodeRunes(text, r);
+    text::decodeRunes(text, r);
     return appendStyled(out, text, r, role, blockIndent, column);
 }
 
-}  // namespace veltrane::text
+}  // namespace veltrane::yaml

@@ -1,10 +1,10 @@
-#include "text/yaml_resolve.hpp"
+#include "yaml/resolve.hpp"
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
-namespace veltrane::text {
+namespace veltrane::yaml {
 namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -273,4 +273,4 @@ bool resolvesToText(std::string_view s) {
     return true;
 }
 
-}  // namespace veltrane::text
+}  // namespace veltrane::yaml

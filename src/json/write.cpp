@@ -1,4 +1,4 @@
-#include "text/json_writer.hpp"
+#include "json/write.hpp"
 
 #include <cmath>
 
@@ -8,33 +8,33 @@
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 
-namespace veltrane::text {
+namespace veltrane::json {
 namespace {
 
-void writeNumber(TextSink& out, double value) {
-    if (!std::isfinite(value)) throw Error("json: unsupported value: " + formatFloat(value));
-    writeJSONNumber(out, value);
+void writeNumber(text::TextSink& out, double value) {
+    if (!std::isfinite(value)) throw Error("json: unsupported value: " + text::formatFloat(value));
+    text::writeJSONNumber(out, value);
 }
 
 // indent < 0: compact; otherwise the blanks before the current line's content.
-void write(TextSink& out, JSONValue value, int indent) {
+void write(text::TextSink& out, Value value, int indent) {
     const auto newline = [&](int level) {
         out.put('\n');
         out.fill(static_cast<std::size_t>(level), ' ');
     };
     switch (value.kind()) {
-        case JSONKind::Object: {
+        case Kind::Object: {
             if (value.empty()) {
                 out.write("{}");
                 return;
             }
             out.put('{');
             bool first = true;
-            for (const JSONValue::Member member : value.members()) {
+            for (const Value::Member member : value.members()) {
                 if (!first) out.put(',');
                 first = false;
                 if (indent >= 0) newline(indent + 2);
-                writeJSONString(out, member.key);
+                writeString(out, member.key);
                 out.write(indent >= 0 ? ": " : ":");
                 write(out, member.value, indent >= 0 ? indent + 2 : -1);
             }
@@ -42,14 +42,14 @@ void write(TextSink& out, JSONValue value, int indent) {
             out.put('}');
             return;
         }
-        case JSONKind::Array: {
+        case Kind::Array: {
             if (value.empty()) {
                 out.write("[]");
                 return;
             }
             out.put('[');
             bool first = true;
-            for (const JSONValue element : value.elements()) {
+            for (const Value element : value.elements()) {
                 if (!first) out.put(',');
                 first = false;
                 if (indent >= 0) newline(indent + 2);
@@ -59,26 +59,24 @@ void write(TextSink& out, JSONValue value, int indent) {
             out.put(']');
             return;
         }
-        case JSONKind::String: writeJSONString(out, value.string()); return;
-        case JSONKind::True: out.write("true"); return;
-        case JSONKind::False: out.write("false"); return;
-        case JSONKind::Number: writeNumber(out, value.number()); return;
-        case JSONKind::Null: out.write("null"); return;
+        case Kind::String: writeString(out, value.string()); return;
+        case Kind::True: out.write("true"); return;
+        case Kind::False: out.write("false"); return;
+        case Kind::Number: writeNumber(out, value.number()); return;
+        case Kind::Null: out.write("null"); return;
     }
 }
 
 }  // namespace
 
-void writeJSON(TextSink& out, JSONValue value, JSONLayout layout) {
-    write(out, value, layout == JSONLayout::Indented ? 0 : -1);
-}
+void write(text::TextSink& out, Value value, Layout layout) { write(out, value, layout == Layout::Indented ? 0 : -1); }
 
-void writeJSONString(TextSink& out, std::string_view s) {
+void writeString(text::TextSink& out, std::string_view s) {
     out.put('"');
     const char* p = s.data();
     const char* const end = p + s.size();
     while (p != end) {
-        const char* stop = plainRunEnd<'"', '\\', '<', '>', '&'>(p, end);
+        const char* stop = text::plainRunEnd<'"', '\\', '<', '>', '&'>(p, end);
         out.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
         if (stop == end) break;
         p = stop;
@@ -93,15 +91,16 @@ void writeJSONString(TextSink& out, std::string_view s) {
                 case '\r': out.write("\\r"); break;
                 case '\t': out.write("\\t"); break;
                 default: {
-                    const char escaped[] = {'\\', 'u', '0', '0', kLowerHexDigits[b >> 4], kLowerHexDigits[b & 0xF]};
+                    const char escaped[] = {
+                        '\\', 'u', '0', '0', text::kLowerHexDigits[b >> 4], text::kLowerHexDigits[b & 0xF]};
                     out.write(std::string_view(escaped, sizeof escaped));
                 }
             }
             ++p;
             continue;
         }
-        const DecodedRune d = decodeRune(std::string_view(p, static_cast<std::size_t>(end - p)));
-        if (d.width == 1 && d.rune == kRuneError) {
+        const text::DecodedRune d = text::decodeRune(std::string_view(p, static_cast<std::size_t>(end - p)));
+        if (d.width == 1 && d.rune == text::kRuneError) {
             out.write("\\ufffd");
         } else if (d.rune == 0x2028 || d.rune == 0x2029) {
             out.write(d.rune == 0x2028 ? "\\u2028" : "\\u2029");
@@ -113,15 +112,13 @@ void writeJSONString(TextSink& out, std::string_view s) {
     out.put('"');
 }
 
-void appendJSONString(std::string& out, std::string_view s) {
-    TextSink sink(out);
-    writeJSONString(sink, s);
+void appendString(std::string& out, std::string_view s) {
+    text::TextSink sink(out);
+    writeString(sink, s);
 }
 
-std::string toJSON(JSONValue value) {
-    return collectText([&](TextSink& out) { writeJSON(out, value, JSONLayout::Compact); });
+std::string toText(Value value) {
+    return text::collectText([&](text::TextSink& out) { write(out, value, Layout::Compact); });
 }
 
-std::string toJSON(const nlohmann::json& value) { return toJSON(JSONDocument::fromValue(value).root()); }
-
-}  // namespace veltrane::text
+}  // namespace veltrane::json

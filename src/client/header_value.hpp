@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace veltrane::text {
+namespace veltrane::client {
 
 // False when s holds a control character other than the horizontal tab (DEL included): a
 // carriage return, line feed or NUL would end or cut the line, so that whatever follows could pose
@@ -15,4 +15,4 @@ inline bool validHeaderValue(std::string_view s) {
     });
 }
 
-}  // namespace veltrane::text
+}  // namespace veltrane::client

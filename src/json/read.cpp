@@ -1,0 +1,93 @@
+#include "json/read.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.hpp"
+#include "json/reader_message.hpp"
+#include "text/hex.hpp"
+#include "text/utf8.hpp"
+
+namespace veltrane::json {
+namespace {
+
+using nlohmann::json;
+
+// Reads nothing; says where the text stops being JSON, in the words of nlohmann's reader.
+class FaultFinder {
+public:
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t&) { return true; }
+    bool string(json::string_t&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return enter(); }
+    bool key(json::string_t&) { return true; }
+    bool end_object() { return leave(); }
+    bool start_array(std::size_t) { return enter(); }
+    bool end_array() { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        fault = readerMessage(e.what());
+        return false;
+    }
+
+    std::string fault;
+
+private:
+    bool enter() {
+        if (++depth_ <= kMaxDepth) return true;
+        fault = "exceeded max depth";
+        return false;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+};
+
+// The text with what the program takes and nlohmann's reader refuses made harmless, byte for
+// byte, so that a message names the fault that made the program refuse it: a byte that does not
+// begin a valid UTF-8 sequence becomes '?', an escaped surrogate \ufffd.
+std::string withoutWhatIsTaken(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size();) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b >= 0x80) {
+            const std::size_t width = text::decodeRune(std::string_view(out).substr(i)).width;
+            if (width == 1) out[i] = '?';
+            i += width;
+        } else if (b == '\\' && i + 5 < out.size() && out[i + 1] == 'u') {
+            int unit = 0;
+            for (std::size_t k = i + 2; k < i + 6; ++k) unit = unit * 16 + std::max(text::hexDigitValue(out[k]), 0);
+            if (unit >= 0xD800 && unit <= 0xDFFF) out.replace(i + 2, 4, "fffd");
+            i += 6;
+        } else {
+            i += b == '\\' ? 2 : 1;
+        }
+    }
+    return out;
+}
+
+Error notJSON(std::string_view text, Extent extent) {
+    const std::string shown = withoutWhatIsTaken(text);
+    FaultFinder finder;
+    json::sax_parse(shown.begin(), shown.end(), &finder, json::input_format_t::json, extent == Extent::Whole);
+    return Error(finder.fault.empty() ? "the value is too large to hold" : finder.fault);
+}
+
+}  // namespace
+
+Document read(std::string text, Extent extent) {
+    if (text.size() > tape::kPayloadLimit) throw Error("the text is larger than 256 MiB");
+    if (std::optional<Document> document = Document::decode(text, extent)) return std::move(*document);
+    throw notJSON(text, extent);
+}
+
+void check(std::string_view text) {
+    if (!isJSON(text)) throw notJSON(text, Extent::Whole);
+}
+
+}  // namespace veltrane::json
