@@ -1,10 +1,12 @@
 #include "core/read_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
@@ -19,6 +21,13 @@ std::string readAll(int fd, const std::string& path, std::size_t limit) {
 
 void readAllInto(int fd, const std::string& path, std::string& out, std::size_t limit) {
     const std::size_t start = out.size();
+    // A regular file's size is known: room for it and the last, empty read at once, so that the
+    // bytes are never copied to a larger place on the way.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<std::uint64_t>(status.st_size) <= limit) {
+        out.reserve(start + static_cast<std::size_t>(status.st_size) + (1 << 16));
+    }
     for (;;) {
         const std::size_t before = out.size();
         out.resize(before + (1 << 16));

@@ -1,5 +1,6 @@
 // Answers whose printed form is far larger than the answer itself: the views write as they go,
 // so a deeply nested answer prints in full under a memory limit far below the size of its output.
+// And JSON the program reads whole, held in little more memory than its own size.
 #include "service_test_fixture.hpp"
 
 namespace veltrane::testing {
@@ -65,6 +66,55 @@ TEST_F(LargeAnswers, DeepAnswersPrintInFullUnderAMemoryLimit) {
         EXPECT_EQ(r.err, "status 0\n") << c.view;
         EXPECT_EQ(r.out, std::to_string(c.size) + "\n") << c.view;
     }
+}
+
+// {"<member>":[{},{},...{}]<rest>} of about 32 MiB, with count empty objects: the shape that costs a
+// value model the most per byte.
+constexpr std::size_t kEmptyObjects = ((std::size_t{32} << 20) - 12) / 3;
+
+std::string emptyObjects(const std::string& member, const std::string& rest) {
+    std::string body = "{\"" + member + "\":[";
+    body.reserve(body.size() + 3 * kEmptyObjects + rest.size() + 2);
+    for (std::size_t i = 0; i < kEmptyObjects; ++i) body += i == 0 ? "{}" : ",{}";
+    return body + "]" + rest + "}";
+}
+
+// The sign-in answer, the OpenAPI document and a --json-file payload of 32 MiB each, under an
+// address-space limit of 160 MiB: a value model of about 35 bytes per byte of JSON needed over
+// 1.1 GiB for each of them.
+TEST_F(LargeAnswers, ThirtyTwoMiBOfJSONReadUnderAMemoryLimit) {
+#if VELTRANE_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    constexpr long kLimitKiB = 160L * 1024;
+    const std::string login = emptyObjects("detail", "");
+    const std::string openapi = emptyObjects("info", R"(,"paths":{"/a":{"get":{},"post":{},"parameters":[]}})");
+    server.script({Answer{401, login}, Answer{200, openapi}, Answer{200, R"({"ok":true})"}});
+
+    // The failure quotes the answer's one-line form, cut after 64 KiB.
+    std::string shown = "map[detail:[map[]";
+    while (shown.size() < 65536) shown += " map[]";
+    const std::size_t shownSize = 12 + 6 * kEmptyObjects - 1 + 2;
+    ProcessResult r = runLimited(kLimitKiB, {"auth", "login", "--username", "ada", "--password", "pw"});
+    EXPECT_EQ(r.err.rfind("Error: login failed with status 401: " + shown.substr(0, 65536) + " ... (" +
+                              std::to_string(shownSize - 65536) + " more bytes)\n",
+                          0),
+              0u)
+        << r.err.substr(0, 200);
+    EXPECT_TRUE(r.err.ends_with("status 1\n")) << r.err.substr(r.err.size() - 100);
+
+    r = runLimited(kLimitKiB, {"api", "endpoints"});
+    EXPECT_EQ(r.err, "status 0\n");
+    EXPECT_EQ(r.out, std::to_string(std::string_view("GET    /a\nPOST   /a\n\nTotal endpoints: 2\n").size()) + "\n");
+
+    const TempDir files;
+    const std::string payload = files.path() + "/payload.json";
+    writeFile(payload, login);
+    r = runLimited(kLimitKiB, {"api", "request", "--method", "POST", "--path", "/x", "--json-file", payload});
+    EXPECT_EQ(r.err, "status 0\n");
+    const std::vector<RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[2].body == login);
 }
 
 }  // namespace
