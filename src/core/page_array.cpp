@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/huge_pages.hpp"
-
 namespace veltrane::core {
 namespace {
 
@@ -34,10 +32,12 @@ void PageStorage::grow(std::size_t bytes, std::size_t used) {
     } else {
         data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED) throw std::bad_alloc();
+        // The whole mapping, so that it stays one piece that mremap can move: advice on a part of
+        // it would split it. The advice goes along when it moves.
+        madvise(data, bytes, MADV_HUGEPAGE);
         if (used != 0) std::memcpy(data, data_, used);
         std::free(data_);
     }
-    adviseHugePages(data, bytes);
     data_ = data;
     bytes_ = bytes;
     mapped_ = true;

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace veltrane::core {
 
-// The storage below: malloc'd while small, mapped from 1 MiB up.
+// The storage below: malloc'd while small, mapped from 1 MiB up. A moved-from one is empty.
 class PageStorage {
 public:
     PageStorage() noexcept = default;
@@ -51,6 +52,14 @@ class PageArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+    PageArray() noexcept = default;
+    PageArray(PageArray&& other) noexcept : storage_(std::move(other.storage_)), size_(std::exchange(other.size_, 0)) {}
+    PageArray& operator=(PageArray&& other) noexcept {
+        storage_ = std::move(other.storage_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
     T* data() noexcept { return static_cast<T*>(storage_.data()); }
     const T* data() const noexcept { return static_cast<const T*>(storage_.data()); }
     std::size_t size() const noexcept { return size_; }
