@@ -40,6 +40,24 @@ bool holdsWhatOnlyTheDecoderTakes(std::string_view input) {
     return false;
 }
 
+// nlohmann's reader as the judge, with one correction: it reports every integer written with a
+// minus sign as a signed integer, so "-0" would lose the sign that a double keeps.
+class Judge : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    explicit Judge(nlohmann::json& result) : json_sax_dom_parser(result, false) {}
+    bool number_integer(nlohmann::json::number_integer_t value) {
+        if (value == 0) return number_float(-0.0, "-0");
+        return json_sax_dom_parser::number_integer(value);
+    }
+};
+
+std::optional<nlohmann::json> judged(std::string_view input) {
+    nlohmann::json result;
+    Judge judge(result);
+    if (!nlohmann::json::sax_parse(input.begin(), input.end(), &judge) || judge.is_errored()) return std::nullopt;
+    return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,15 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // nlohmann's reader stops at a NUL byte as at the end, and takes "[]\0x" for JSON.
     if (input.find('\0') == std::string_view::npos) {
-        std::optional<nlohmann::json> judged;
-        try {
-            judged = nlohmann::json::parse(input);
-        } catch (const nlohmann::json::exception&) {
-        }
-        if (judged && !answer) fail("the decoder refuses what nlohmann's reader takes", input);
-        if (judged && json::toText(veltrane::testing::documentOf(*judged).root()) != json::toText(answer->root()))
+        const std::optional<nlohmann::json> judge = judged(input);
+        if (judge && !answer) fail("the decoder refuses what nlohmann's reader takes", input);
+        if (judge && json::toText(veltrane::testing::documentOf(*judge).root()) != json::toText(answer->root()))
             fail("the two readers read different values from", input);
-        if (!judged && answer && !holdsWhatOnlyTheDecoderTakes(input))
+        if (!judge && answer && !holdsWhatOnlyTheDecoderTakes(input))
             fail("the decoder takes what nlohmann's reader refuses", input);
     }
     if (!answer) {
