@@ -77,6 +77,13 @@ public:
         if (size_ == capacity()) reserve(size_ < 16 ? 32 : 2 * size_);
         data()[size_++] = value;
     }
+    // Room for count more at the end, which the caller fills.
+    T* extend(std::size_t count) {
+        if (count > capacity() - size_) reserve(size_ + count > 2 * size_ ? size_ + count : 2 * size_);
+        T* const added = data() + size_;
+        size_ += count;
+        return added;
+    }
     void append(const T* values, std::size_t count) {
         if (count > capacity() - size_) reserve(size_ + count > 2 * size_ ? size_ + count : 2 * size_);
         if (count != 0) std::memcpy(data() + size_, values, count * sizeof(T));

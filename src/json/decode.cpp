@@ -224,8 +224,9 @@ const char* Decoder<kBuild>::text(const char* p, bool key) {
         }
         if (!key) counted();
         const std::uint32_t word = words();
-        document_->words_.push_back(tape::word(tape::Text, offset(start)));
-        document_->words_.push_back(size);
+        std::uint32_t* const added = document_->words_.extend(2);
+        added[0] = tape::word(tape::Text, offset(start));
+        added[1] = size;
         if (escapes || notUTF8) {
             const Rewrite rewrite = word | (notUTF8 ? kSpill : 0);
             if (key) {
@@ -372,6 +373,7 @@ void Decoder<kBuild>::rewriteText(Rewrite rewrite) {
         return;
     }
     std::string& spilled = document_->spilled_;
+    keyOrder_.written.clear();  // its keys may be among the texts that move
     const std::size_t start = spilled.size();
     spilled.resize(start + 3 * std::size_t{size});
     char* const out = spilled.data() + start;

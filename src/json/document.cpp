@@ -39,18 +39,24 @@ void Document::closeObject(std::uint32_t object, const std::uint32_t* keys, std:
     const std::size_t start = members_.size();
     // Answers often list their members in order already.
     bool ordered = true;
-    for (std::uint32_t i = 1; i < count && ordered; ++i) ordered = text(keys[i - 1]) < text(keys[i]);
+    std::string_view before = text(keys[0]);
+    for (std::uint32_t i = 1; i < count && ordered; ++i) {
+        const std::string_view key = text(keys[i]);
+        ordered = before < key;
+        before = key;
+    }
     if (ordered) {
         members_.append(keys, count);
     } else if (known.written.size() == count &&
                std::equal(keys, keys + count, known.written.begin(),
-                          [&](std::uint32_t key, std::uint32_t before) { return text(key) == text(before); })) {
+                          [&](std::uint32_t key, std::string_view written) { return text(key) == written; })) {
         for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
     } else {
-        known.written.assign(keys, keys + count);
+        known.written.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) known.written[i] = text(keys[i]);
         known.sorted.resize(count);
         for (std::uint32_t i = 0; i < count; ++i) known.sorted[i] = i;
-        const auto keyAt = [&](std::uint32_t position) { return text(known.written[position]); };
+        const auto keyAt = [&](std::uint32_t position) { return known.written[position]; };
         // Stable, so that of equal keys the last one written comes last and wins.
         std::stable_sort(known.sorted.begin(), known.sorted.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) < keyAt(b); });

@@ -196,9 +196,10 @@ private:
 
     // The order found for the last object whose keys needed sorting: the next object with the
     // same keys written in the same order, as the rows of a list have them, takes it as it is.
+    // Its keys point into the texts: spilling a text, which may move the spilled ones, forgets it.
     struct KeyOrder {
-        std::vector<std::uint32_t> written;  // the words of that object's keys, in the order written
-        std::vector<std::uint32_t> sorted;   // positions in written, the last of equal keys only
+        std::vector<std::string_view> written;  // that object's keys, in the order written
+        std::vector<std::uint32_t> sorted;      // positions in written, the last of equal keys only
     };
 
     std::string_view text(std::uint32_t index) const noexcept {

@@ -64,6 +64,13 @@ TEST_F(PayloadFiles, ResolveJSON) {
         {"{}", array, "use either --json or --json-file, not both", true},
         {"{", "", "invalid --json payload: ", true},
         {"{} x", "", "invalid --json payload: ", true},
+        // Taken as the decoder of answers takes them, and sent as typed.
+        {R"(["\ud800", "\udc00\ud800"])", "", R"(["\ud800", "\udc00\ud800"])", false},
+        {"{\"caf\xe9\": \"\xff\"}", "", "{\"caf\xe9\": \"\xff\"}", false},
+        // The message names the fault, not what is taken before it.
+        {"[\"caf\xe9\", \"\\ud800\", 1,]", "",
+         "invalid --json payload: parse error at line 1, column 22: syntax error while parsing value - unexpected ']'",
+         true},
         {"", missing, "read json file: open " + missing + ": no such file or directory", true},
         {"", dir.path(), "read json file: read " + dir.path() + ": is a directory", true},
         {"", broken, "invalid json file payload: ", true},
