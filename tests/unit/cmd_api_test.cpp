@@ -318,6 +318,35 @@ TEST_F(APIOnFakes, EndpointsListTheOperationsOfEachPath) {
     }
 }
 
+// Only the last member named paths is decoded; what stands around it is checked and skipped,
+// however it is written.
+TEST_F(APIOnFakes, EndpointsReadOnlyThePathsMember) {
+    const std::string get = R"({"/a": {"get": {}}})";
+    const struct {
+        std::string document;
+        std::string out;
+    } cases[] = {
+        {R"({"info": {"x": "}{\"paths\": []", "y": [1, {"z": "]"}]}, "paths": )" + get + "}",
+         "GET    /a\n\nTotal endpoints: 1\n"},
+        {R"({"paths": {"/old": {"get": {}}}, "paths": )" + get + "}", "GET    /a\n\nTotal endpoints: 1\n"},
+        {R"({"paths": )" + get + R"(, "paths": null})", ""},
+        {R"({"pat\u0068s": )" + get + "}", "GET    /a\n\nTotal endpoints: 1\n"},
+        {"\xEF\xBB\xBF \n{ \"paths\" :\t" + get + " , \"x\" : -1.5e3 } ", "GET    /a\n\nTotal endpoints: 1\n"},
+        {"{\"\xff\": true, \"paths\": " + get + "}", "GET    /a\n\nTotal endpoints: 1\n"},
+        {R"({"paths": {"/\u00e9\\": {"post": {"summary": "\"}"}}}})", "POST   /\u00e9\\\n\nTotal endpoints: 1\n"},
+    };
+    for (const auto& c : cases) {
+        transport.answer({200, c.document});
+        const InProcessResult r = veltrane.run({"api", "endpoints"});
+        if (c.out.empty()) {
+            EXPECT_EQ(r.error, "openapi spec has no valid paths node") << c.document;
+        } else {
+            EXPECT_EQ(r.error, std::nullopt) << c.document;
+            EXPECT_EQ(r.out, c.out) << c.document;
+        }
+    }
+}
+
 TEST_F(APIOnFakes, EndpointPathsShowTheirControlsOnATerminal) {
     const std::string document = R"({"paths": {"/a\u001b]0;pwned\u0007\rb\u0085": {"get": {}}}})";
     const struct {
