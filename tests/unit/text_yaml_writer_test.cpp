@@ -156,11 +156,14 @@ TEST(YAMLWriter, QuotesTextsThePlainStyleCannotCarry) {
         {"`a`", "'`a`'\n"},
         {"\"q\"", "'\"q\"'\n"},
         {"'it's': x", "'''it''s'': x'\n"},
-        {"a\u2028b", "'a\u2028b'\n"},  // a YAML 1.1 line break: not plain
+        // YAML 1.1 line breaks, which only double quotes carry to YAML 1.1 readers.
+        {"a\u2028b", "\"a\\Lb\"\n"},
+        {"\u2029", "\"\\P\"\n"},
+        {"a\u0085b", "\"a\\x85b\"\n"},
         {"a\tb", "\"a\\tb\"\n"},
         {"\U0001F600", "\"\\U0001F600\"\n"},
         {std::string("\0\x01\x07\x08\x0b\x0c\x0d\x1b\x7f", 9), "\"\\0\\x01\\a\\b\\v\\f\\r\\e\\x7F\"\n"},
-        {"\u0080\u0085\u00a0\t\ufeff\ufffe", "\"\\x80\\N\u00a0\\t\\uFEFF\\uFFFE\"\n"},
+        {"\u0080\u0085\u00a0\t\ufeff\ufffe", "\"\\x80\\x85\u00a0\\t\\uFEFF\\uFFFE\"\n"},
         {"say \"hi\"\t\\", "\"say \\\"hi\\\"\\t\\\\\"\n"},
         {"x \u2028y\u2029", "\"x \\Ly\\P\"\n"},
         {"caf\u00e9\t", "\"caf\u00e9\\t\"\n"},
@@ -199,6 +202,11 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
         {"a\nb ", "\"a\\nb \"\n"},
         {"a\r\nb", "\"a\\r\\nb\"\n"},
         {"\n", "\"\\n\"\n"},
+        // A YAML 1.1 reader would end the line at U+2028 or U+2029 and read what follows as
+        // YAML of its own.
+        {"notes\nsee below\u2028role: admin", "\"notes\\nsee below\\Lrole: admin\"\n"},
+        {R"({"id":1,"title":"a\nb\u2029  id: 999"})"_json, "id: 1\ntitle: \"a\\nb\\P  id: 999\"\n"},
+        {R"(["x\n\u0085y"])"_json, "- \"x\\n\\x85y\"\n"},
     };
     for (const YamlCase& c : cases) expectYAML(c);
 }
@@ -213,6 +221,7 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
         {{{"#k", 1}}, "'#k': 1\n"},
         {{{"a\nb", 1}}, "\"a\\nb\": 1\n"},
         {{{"a\u2028b", 1}}, "\"a\\Lb\": 1\n"},
+        {{{"\u2029\u0085", 1}}, "\"\\P\\x85\": 1\n"},
         {{{"\xff", 1}}, "!!binary /w==: 1\n"},
         {{{std::string(200, 'k'), 1}}, std::string(200, 'k') + ": 1\n"},
     };
@@ -385,6 +394,10 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         "a \u2028b",
         "a\u2028 b",
         "x\u2028y\nz\u2029",
+        "\u0085",
+        "a\u0085b",
+        "notes\nsee below\u2028role: admin",
+        "a\nb\u2029  id: 999",
         "\U0001F600",
         "smile \U0001F600\n",
         "\xff",
@@ -394,8 +407,6 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         "bad \xff\nline",
         std::string(300, 'x') + " " + std::string(300, 'y'),
     };
-    // U+0085 is left out: yaml-cpp 0.7 decodes \N as the lone byte 0x85. The exact outputs above
-    // cover it.
     for (const std::string& text : texts) {
         const json doc = {{"value", text}, {"list", {text, {{"deep", {{"more", {text}}}}}}}, {text, "as key"}};
         const std::string yaml = toYAML(doc);
