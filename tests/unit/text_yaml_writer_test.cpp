@@ -445,6 +445,9 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         std::string(100, '\xfe'),
         "bad \xff\nline",
         std::string(300, 'x') + " " + std::string(300, 'y'),
+        std::string(1025, 'k'),
+        "#" + std::string(1023, 'k'),
+        std::string(1025, '\xff'),
     };
     for (const std::string& text : texts) {
         const json doc = {{"value", text}, {"list", {text, {{"deep", {{"more", {text}}}}}}}, {text, "as key"}};
@@ -478,6 +481,48 @@ TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
     for (const YamlCase& c : cases) {
         expectYAML(c);
         EXPECT_EQ(fromYAML(YAML::Load(c.expected)), c.value) << c.expected;
+    }
+}
+
+// Readers refuse an implicit key whose colon comes more than 1024 characters (libyaml, PyYAML)
+// or bytes (yaml-cpp) after its start, so longer keys are explicit; their values are laid out as
+// an implicit key's.
+TEST(YAMLWriter, LongKeysAreExplicit) {
+    const auto repeat = [](std::string_view piece, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const std::string k1024(1024, 'k');
+    const std::string k(1025, 'k');
+    const YamlCase cases[] = {
+        {{{k1024, 1}}, k1024 + ": 1\n"},
+        {{{k, 1}}, "? " + k + "\n: 1\n"},
+        // What counts is the key as written, quotes, escapes and tag included...
+        {{{"#" + repeat("k", 1021), 1}}, "'#" + repeat("k", 1021) + "': 1\n"},
+        {{{"#" + repeat("k", 1022), 1}}, "? '#" + repeat("k", 1022) + "'\n: 1\n"},
+        {{{repeat("\t", 511), 1}}, "\"" + repeat("\\t", 511) + "\": 1\n"},
+        {{{repeat("\t", 512), 1}}, "? \"" + repeat("\\t", 512) + "\"\n: 1\n"},
+        {{{repeat("\xff", 759), 1}}, "!!binary " + repeat("/", 1012) + ": 1\n"},
+        {{{repeat("\xff", 762), 1}}, "? !!binary " + repeat("/", 1016) + "\n: 1\n"},
+        // ...in bytes: 1024 characters would do for libyaml and PyYAML, not for yaml-cpp.
+        {{{repeat("\u00e9", 512), 1}}, repeat("\u00e9", 512) + ": 1\n"},
+        {{{repeat("k", 1023) + "\u00e9", 1}}, "? " + repeat("k", 1023) + "\u00e9\n: 1\n"},
+        // Nested blocks go below the colon at the next multiple of four, literal blocks too.
+        {{{k, {{"a", 1}, {"b", {1, 2}}}}, {"z", 1}},
+         "? " + k + "\n:\n    a: 1\n    b:\n        - 1\n        - 2\nz: 1\n"},
+        {{{k, {1, {{"c", 3}}}}}, "? " + k + "\n:\n    - 1\n    - c: 3\n"},
+        {{{k, "a\nb"}}, "? " + k + "\n: |-\n    a\n    b\n"},
+        {{{k, " a\nb"}}, "? " + k + "\n: |4-\n     a\n    b\n"},
+        {{{k, json::object()}, {k1024, json::array()}}, k1024 + ": []\n? " + k + "\n: {}\n"},
+        {{{"x", {{k, {{"v", "true"}}}}}}, "x:\n    ? " + k + "\n    :\n        v: \"true\"\n"},
+        {json::array({{{k, 1}, {"a", 2}}}), "- a: 2\n  ? " + k + "\n  : 1\n"},
+        {json::array({{{k, {1}}}}), "- ? " + k + "\n  :\n    - 1\n"},
+        {{{"l", {{{k, "a\nb"}}}}}, "l:\n    - ? " + k + "\n      : |-\n        a\n        b\n"},
+    };
+    for (const YamlCase& c : cases) {
+        expectYAML(c);
+        EXPECT_EQ(fromYAML(YAML::Load(c.expected)), asDoubles(c.value)) << c.expected;
     }
 }
 
