@@ -5,16 +5,18 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 
 #include "core/error.hpp"
 #include "document_of.hpp"
+#include "yaml_cpp_reading.hpp"
 
 namespace veltrane::yaml {
 namespace {
 
 using nlohmann::json;
+using testing::fromYAML;
+using testing::textOf;
 
 struct YamlCase {
     json value;
@@ -260,45 +262,6 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
         {{{std::string(200, 'k'), 1}}, std::string(200, 'k') + ": 1\n"},
     };
     for (const YamlCase& c : cases) expectYAML(c);
-}
-
-// Reading back with yaml-cpp, a YAML 1.2 reader.
-
-std::string textOf(const YAML::Node& node) {
-    if (node.Tag() == "tag:yaml.org,2002:binary") {
-        const YAML::Binary binary = node.as<YAML::Binary>();
-        return std::string(reinterpret_cast<const char*>(binary.data()), binary.size());
-    }
-    return node.Scalar();
-}
-
-// A plain scalar as a YAML 1.2 core schema reader types it; yaml-cpp's own booleans (y, on, ...)
-// count too, so old readers are covered.
-json typedPlain(const YAML::Node& node) {
-    static const std::regex kNumber(R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?|0o[0-7]+|0x[0-9a-fA-F]+)");
-    static const std::regex kSpecial(R"([-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
-    const std::string& s = node.Scalar();
-    bool flag = false;
-    if (YAML::convert<bool>::decode(node, flag)) return flag;
-    if (std::regex_match(s, kNumber) || std::regex_match(s, kSpecial)) return node.as<double>();
-    return s;
-}
-
-json fromYAML(const YAML::Node& node) {
-    switch (node.Type()) {
-        case YAML::NodeType::Null: return nullptr;
-        case YAML::NodeType::Sequence: {
-            json out = json::array();
-            for (const YAML::Node& item : node) out.push_back(fromYAML(item));
-            return out;
-        }
-        case YAML::NodeType::Map: {
-            json out = json::object();
-            for (const auto& entry : node) out[textOf(entry.first)] = fromYAML(entry.second);
-            return out;
-        }
-        default: return node.Tag() == "?" ? typedPlain(node) : json(textOf(node));
-    }
 }
 
 // Numbers come back as doubles.
