@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "yaml/yaml11_forms.hpp"
+
 namespace veltrane::yaml {
 namespace {
 
@@ -24,7 +26,7 @@ std::size_t skipDigits(std::string_view s, std::size_t pos) {
 }
 
 bool isReservedWord(std::string_view s) {
-    static constexpr std::string_view kFirstCharacters = "~nNtTfF.+-<yYoO";
+    static constexpr std::string_view kFirstCharacters = "~nNtTfF.+-<yYoO=";
     static constexpr std::string_view kWords[] = {
         "~",
         "null",
@@ -49,6 +51,7 @@ bool isReservedWord(std::string_view s) {
         "-.Inf",
         "-.INF",
         "<<",
+        "=",  // YAML 1.1's value key, which PyYAML refuses to build
         // YAML 1.1 booleans, still read as such by older readers.
         "y",
         "Y",
@@ -155,28 +158,6 @@ bool isDotFloat(std::string_view s) {
     return plain[0] == '.' && isDecimalFloat(plain) && underscoresBetweenDigits(s);
 }
 
-// ^[-+]?[0-9][0-9_]*(?::[0-5]?[0-9])+(?:\.[0-9_]*)?$ (YAML 1.1 base-60 numbers: 1:20, 190:20:30.15).
-bool isBase60(std::string_view s) {
-    std::size_t pos = 0;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
-    if (pos >= s.size() || !isAsciiDigit(s[pos])) return false;
-    while (pos < s.size() && (isAsciiDigit(s[pos]) || s[pos] == '_')) ++pos;
-    int groups = 0;
-    while (pos < s.size() && s[pos] == ':') {
-        const std::size_t end = skipDigits(s, pos + 1);
-        const std::size_t n = end - (pos + 1);
-        if (n == 0 || n > 2 || (n == 2 && s[pos + 1] > '5')) return false;
-        pos = end;
-        ++groups;
-    }
-    if (groups == 0) return false;
-    if (pos < s.size() && s[pos] == '.') {
-        ++pos;
-        while (pos < s.size() && (isAsciiDigit(s[pos]) || s[pos] == '_')) ++pos;
-    }
-    return pos == s.size();
-}
-
 // One or two digits, as Go's time layouts "1", "2", "15", "4" and "5" read them.
 bool readNumber(std::string_view s, std::size_t& pos, int& value) {
     if (pos >= s.size() || !isAsciiDigit(s[pos])) return false;
@@ -266,11 +247,12 @@ bool isNumberOrTimestamp(std::string_view s) {
 }  // namespace
 
 bool resolvesToText(std::string_view s) {
-    if (s.empty() || isReservedWord(s) || isBase60(s)) return false;
+    if (s.empty() || isReservedWord(s)) return false;
     const char c = s[0];
-    if (c == '.') return !isDotFloat(s);
-    if (isAsciiDigit(c) || c == '+' || c == '-') return !isNumberOrTimestamp(s);
-    return true;
+    if (c != '.' && c != '+' && c != '-' && !isAsciiDigit(c)) return true;
+    // The forms of YAML 1.2 as yaml.v3 reads them, then those only YAML 1.1 readers know.
+    if (c == '.' ? isDotFloat(s) : isNumberOrTimestamp(s)) return false;
+    return !yaml11::isNumber(s) && !yaml11::isBase60(s) && !yaml11::isTimestamp(s);
 }
 
 }  // namespace veltrane::yaml

@@ -24,6 +24,10 @@ bool isBreak(char32_t r) { return r == '\n' || r == '\r' || r == 0x85 || r == 0x
 
 bool isBlank(char32_t r) { return r == ' ' || r == '\t'; }
 
+// YAML 1.2 made these ordinary characters; YAML 1.1 readers still take them for line breaks,
+// inside quotes and blocks too. Only a double-quoted escape reads back as the character in both.
+bool isYAML11Break(char32_t r) { return r == 0x85 || r == 0x2028 || r == 0x2029; }
+
 // Which styles can carry the text, as libyaml's emitter decides it for block context.
 struct Analysis {
     bool multiline = false;
@@ -88,7 +92,7 @@ Analysis analyzeRunes(const Runes& r) {
         }
         if (c == '\t') {
             tabs = true;
-        } else if (!isPrintable(c)) {
+        } else if (!isPrintable(c) || isYAML11Break(c)) {
             special = true;
         }
         if (c == ' ') {
@@ -198,9 +202,9 @@ void appendEscaped(std::string& out, char32_t c) {
         case 0x1B: out += "\\e"; break;
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
-        case 0x85: out += "\\N"; break;
         case 0x2028: out += "\\L"; break;
         case 0x2029: out += "\\P"; break;
+        // U+0085 too goes as \x85: yaml-cpp 0.7 reads \N as the lone byte 0x85.
         default:
             if (c <= 0xFF) {
                 text::appendHex(out, "\\x", c, 2, text::kUpperHexDigits);
@@ -255,9 +259,8 @@ bool needsIndentIndicator(std::string_view text) {
     return text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text.find("\n\t") != std::string_view::npos;
 }
 
-// Only LF ends a line here: U+2028 and U+2029 stay inside their line, since YAML 1.2 readers
-// take them as ordinary characters. The indentation indicator counts from column, the column of
-// the key or dash that holds the block.
+// Only LF ends a line here: texts holding YAML 1.1's other line breaks are double-quoted. The
+// indentation indicator counts from column, the column of the key or dash that holds the block.
 void appendLiteral(std::string& out, std::string_view text, int indent, int column) {
     out.push_back('|');
     if (needsIndentIndicator(text)) out.push_back(static_cast<char>('0' + indent - column));

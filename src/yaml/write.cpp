@@ -19,6 +19,11 @@ enum class Place { Document, MapValue, SequenceItem };
 // Nested blocks under a key align to the next multiple of the indentation.
 int indentUnder(int keyColumn) { return kIndent * ((keyColumn + kIndent) / kIndent); }
 
+// Readers give up on an implicit key when its colon comes more than 1024 past the key's start:
+// the key as written, quotes and tag included. libyaml and PyYAML count characters there, yaml-cpp
+// 0.7 counts bytes; bytes are never fewer, so they decide.
+constexpr std::size_t kImplicitKeyLimit = 1024;
+
 void writeNumber(text::TextSink& out, double value) {
     if (std::isnan(value)) {
         out.write(".nan");
@@ -79,7 +84,21 @@ private:
             sameLine = false;
             scratch_.clear();
             appendText(scratch_, order_[i].key, Role::Key, 0, 0);
-            out_.write(scratch_);
+            if (scratch_.size() <= kImplicitKeyLimit) {
+                out_.write(scratch_);
+            } else {
+                // A key too long for an implicit one is explicit, as yaml.v3 writes it: "? " and
+                // the key on one line, ":" and the value on the next, both indicators at the
+                // key's column. A nested mapping or sequence goes below the colon at the next
+                // multiple of four, as below an implicit key, so every block keeps its columns:
+                //     ? kkk...k            ? kkk...k
+                //     : value              :
+                //                              nested: value
+                out_.write("? ");
+                out_.write(scratch_);
+                out_.put('\n');
+                out_.fill(static_cast<std::size_t>(indent), ' ');
+            }
             out_.put(':');
             node(order_[i].value, Place::MapValue, indent);
         }

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "process.hpp"
+#include "pyyaml.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -118,6 +121,37 @@ TEST_F(ConfigCommands, QuotedNamesAndUnknownKeys) {
     expectSuccess({"config", "list"}, "  dev -> http://localhost:8000\n* say \"hi\" -> http://q\n");
     expectSuccess({"config", "get"}, "profile: say \"hi\"\nbase_url: http://q\n");
     EXPECT_EQ(readFile(path).find("extra"), std::string::npos);
+}
+
+// A name too long for an implicit key is written as an explicit one, which the program reads
+// back, and so does PyYAML.
+TEST_F(ConfigCommands, AProfileNamePastTheImplicitKeyLimit) {
+    const std::string name(1025, 'p');
+    const std::string url = "http://127.0.0.1:1";
+    expectSuccess({"config", "set", "--profile", name, "--base-url", url}, "Updated profile \"" + name + "\"\n");
+    EXPECT_EQ(readFile(path),
+              "current_profile: dev\n"
+              "profiles:\n"
+              "    dev:\n"
+              "        base_url: http://localhost:8000\n"
+              "    ? " +
+                  name +
+                  "\n"
+                  "    :\n"
+                  "        base_url: " +
+                  url + "\n");
+    expectSuccess({"config", "list"}, "* dev -> http://localhost:8000\n  " + name + " -> " + url + "\n");
+    expectSuccess({"config", "get", "--profile", name}, "profile: " + name + "\nbase_url: " + url + "\n");
+    expectSuccess({"config", "use", name}, "Current profile set to \"" + name + "\"\n");
+    expectSuccess({"config", "get"}, "profile: " + name + "\nbase_url: " + url + "\n");
+
+    const ProcessResult python = readWithPyYAML(path);
+    ASSERT_EQ(python.exitCode, 0) << python.err;
+    const nlohmann::json file = {
+        {"current_profile", name},
+        {"profiles", {{"dev", {{"base_url", "http://localhost:8000"}}}, {name, {{"base_url", url}}}}},
+    };
+    EXPECT_EQ(nlohmann::json::parse(python.out), nlohmann::json::array({file, file}));
 }
 
 TEST_F(ConfigCommands, AFailedWriteKeepsTheOldFile) {

@@ -158,8 +158,8 @@ TEST(Print, ControlCharactersOnATerminal) {
          "  \"\u009b\"\n]\n",
          "[\n  {\n    \"t\\u001b[1m\": \"\\u001b]0;pwned\\u0007A\\rB\",\n    \"u\": \"^?\\u0085\"\n  },\n"
          "  \"\\u009b\"\n]\n"},
-        {"yaml", "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n",
-         "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\N\"\n- \"\\x9B\"\n\n"},
+        {"yaml", "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\x85\"\n- \"\\x9B\"\n\n",
+         "- \"t\\e[1m\": \"\\e]0;pwned\\aA\\rB\"\n  u: \"\\x7F\\x85\"\n- \"\\x9B\"\n\n"},
     };
     for (const auto& c : cases) {
         for (const bool terminal : {false, true}) {

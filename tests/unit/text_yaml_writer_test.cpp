@@ -5,16 +5,18 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 
 #include "core/error.hpp"
 #include "document_of.hpp"
+#include "yaml_cpp_reading.hpp"
 
 namespace veltrane::yaml {
 namespace {
 
 using nlohmann::json;
+using testing::fromYAML;
+using testing::textOf;
 
 struct YamlCase {
     json value;
@@ -102,18 +104,50 @@ TEST(YAMLWriter, QuotesTextsThatWouldReadAsOtherTypes) {
         {"2024-01-15 1:2:3.5", "\"2024-01-15 1:2:3.5\"\n"},
         {"1:20", "\"1:20\"\n"},
         {"-190:20:30.15", "\"-190:20:30.15\"\n"},
+        {"1:20.5", "\"1:20.5\"\n"},
+        {"0b1010", "\"0b1010\"\n"},
+        {"012", "\"012\"\n"},
+        {"+.5", "\"+.5\"\n"},
+        // Forms only YAML 1.1 readers resolve; the dates and times out of range make them refuse
+        // the whole document, and so does "=", their value key.
+        {"=", "\"=\"\n"},
+        {"0x10000000000000000", "\"0x10000000000000000\"\n"},  // beyond 64 bits
+        {"-0b1" + std::string(64, '0'), "\"-0b1" + std::string(64, '0') + "\"\n"},
+        {"0x_", "\"0x_\"\n"},
+        {"+0b__", "\"+0b__\"\n"},
+        {".5_", "\".5_\"\n"},
+        {".5__e+3", "\".5__e+3\"\n"},
+        {"2024-13-45", "\"2024-13-45\"\n"},
+        {"2023-02-29", "\"2023-02-29\"\n"},
+        {"0000-00-00", "\"0000-00-00\"\n"},
+        {"2024-01-15T24:00:00Z", "\"2024-01-15T24:00:00Z\"\n"},
+        {"2024-01-15T10:00:00", "\"2024-01-15T10:00:00\"\n"},
+        {"2001-12-14 21:59:43.10 -5", "\"2001-12-14 21:59:43.10 -5\"\n"},
+        {"2001-12-14 21:59:43 Z", "\"2001-12-14 21:59:43 Z\"\n"},
+        {"2001-12-14  21:59:43.10  +05:30", "\"2001-12-14  21:59:43.10  +05:30\"\n"},
+        {"2001-12-14t21:59:43.+5", "\"2001-12-14t21:59:43.+5\"\n"},
+        {"2001-1-2T3:04:05-5:30", "\"2001-1-2T3:04:05-5:30\"\n"},
+        {"2001-12-14\t21:59:43\t-5", "\"2001-12-14\\t21:59:43\\t-5\"\n"},
+        {"9999-99-99 99:99:99", "\"9999-99-99 99:99:99\"\n"},
         // These stay text.
         {"hello", "hello\n"},
         {"12abc", "12abc\n"},
         {"1.2.3", "1.2.3\n"},
         {"1:60", "1:60\n"},
         {"._5", "._5\n"},
-        {"0x10000000000000000", "0x10000000000000000\n"},  // beyond 64 bits
-        {"2024-13-45", "2024-13-45\n"},
-        {"2023-02-29", "2023-02-29\n"},
-        {"2024-01-15T24:00:00Z", "2024-01-15T24:00:00Z\n"},
-        {"2024-01-15T10:00:00", "2024-01-15T10:00:00\n"},
+        {"0x", "0x\n"},
+        {"0b2", "0b2\n"},
+        {"_1", "_1\n"},
+        {"==", "==\n"},
+        {"=x", "=x\n"},
         {"20240-01-15", "20240-01-15\n"},
+        {"2024-01-15T10:00", "2024-01-15T10:00\n"},
+        {"2024-01-15T10:00:00+0530", "2024-01-15T10:00:00+0530\n"},
+        {"2024-01-15T10:00:00z", "2024-01-15T10:00:00z\n"},
+        {"2024-01-15T10:00:00.5 +5:3", "2024-01-15T10:00:00.5 +5:3\n"},
+        {"2024-01-15T10:000:00", "2024-01-15T10:000:00\n"},
+        {"2024-001-15T10:00:00", "2024-001-15T10:00:00\n"},
+        {"2024-01-15 10:00:00 ", "'2024-01-15 10:00:00 '\n"},  // single quotes: a text all the same
         {"yes please", "yes please\n"},
         {"Nope", "Nope\n"},
         {"env10", "env10\n"},
@@ -156,11 +190,14 @@ TEST(YAMLWriter, QuotesTextsThePlainStyleCannotCarry) {
         {"`a`", "'`a`'\n"},
         {"\"q\"", "'\"q\"'\n"},
         {"'it's': x", "'''it''s'': x'\n"},
-        {"a\u2028b", "'a\u2028b'\n"},  // a YAML 1.1 line break: not plain
+        // YAML 1.1 line breaks, which only double quotes carry to YAML 1.1 readers.
+        {"a\u2028b", "\"a\\Lb\"\n"},
+        {"\u2029", "\"\\P\"\n"},
+        {"a\u0085b", "\"a\\x85b\"\n"},
         {"a\tb", "\"a\\tb\"\n"},
         {"\U0001F600", "\"\\U0001F600\"\n"},
         {std::string("\0\x01\x07\x08\x0b\x0c\x0d\x1b\x7f", 9), "\"\\0\\x01\\a\\b\\v\\f\\r\\e\\x7F\"\n"},
-        {"\u0080\u0085\u00a0\t\ufeff\ufffe", "\"\\x80\\N\u00a0\\t\\uFEFF\\uFFFE\"\n"},
+        {"\u0080\u0085\u00a0\t\ufeff\ufffe", "\"\\x80\\x85\u00a0\\t\\uFEFF\\uFFFE\"\n"},
         {"say \"hi\"\t\\", "\"say \\\"hi\\\"\\t\\\\\"\n"},
         {"x \u2028y\u2029", "\"x \\Ly\\P\"\n"},
         {"caf\u00e9\t", "\"caf\u00e9\\t\"\n"},
@@ -199,6 +236,11 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
         {"a\nb ", "\"a\\nb \"\n"},
         {"a\r\nb", "\"a\\r\\nb\"\n"},
         {"\n", "\"\\n\"\n"},
+        // A YAML 1.1 reader would end the line at U+2028 or U+2029 and read what follows as
+        // YAML of its own.
+        {"notes\nsee below\u2028role: admin", "\"notes\\nsee below\\Lrole: admin\"\n"},
+        {R"({"id":1,"title":"a\nb\u2029  id: 999"})"_json, "id: 1\ntitle: \"a\\nb\\P  id: 999\"\n"},
+        {R"(["x\n\u0085y"])"_json, "- \"x\\n\\x85y\"\n"},
     };
     for (const YamlCase& c : cases) expectYAML(c);
 }
@@ -213,49 +255,13 @@ TEST(YAMLWriter, KeysAreSimpleKeys) {
         {{{"#k", 1}}, "'#k': 1\n"},
         {{{"a\nb", 1}}, "\"a\\nb\": 1\n"},
         {{{"a\u2028b", 1}}, "\"a\\Lb\": 1\n"},
+        {{{"\u2029\u0085", 1}}, "\"\\P\\x85\": 1\n"},
+        {{{"=", 1}}, "\"=\": 1\n"},
+        {{{"2001-12-14 21:59:43.10 -5", 1}}, "\"2001-12-14 21:59:43.10 -5\": 1\n"},
         {{{"\xff", 1}}, "!!binary /w==: 1\n"},
         {{{std::string(200, 'k'), 1}}, std::string(200, 'k') + ": 1\n"},
     };
     for (const YamlCase& c : cases) expectYAML(c);
-}
-
-// Reading back with yaml-cpp, a YAML 1.2 reader.
-
-std::string textOf(const YAML::Node& node) {
-    if (node.Tag() == "tag:yaml.org,2002:binary") {
-        const YAML::Binary binary = node.as<YAML::Binary>();
-        return std::string(reinterpret_cast<const char*>(binary.data()), binary.size());
-    }
-    return node.Scalar();
-}
-
-// A plain scalar as a YAML 1.2 core schema reader types it; yaml-cpp's own booleans (y, on, ...)
-// count too, so old readers are covered.
-json typedPlain(const YAML::Node& node) {
-    static const std::regex kNumber(R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?|0o[0-7]+|0x[0-9a-fA-F]+)");
-    static const std::regex kSpecial(R"([-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
-    const std::string& s = node.Scalar();
-    bool flag = false;
-    if (YAML::convert<bool>::decode(node, flag)) return flag;
-    if (std::regex_match(s, kNumber) || std::regex_match(s, kSpecial)) return node.as<double>();
-    return s;
-}
-
-json fromYAML(const YAML::Node& node) {
-    switch (node.Type()) {
-        case YAML::NodeType::Null: return nullptr;
-        case YAML::NodeType::Sequence: {
-            json out = json::array();
-            for (const YAML::Node& item : node) out.push_back(fromYAML(item));
-            return out;
-        }
-        case YAML::NodeType::Map: {
-            json out = json::object();
-            for (const auto& entry : node) out[textOf(entry.first)] = fromYAML(entry.second);
-            return out;
-        }
-        default: return node.Tag() == "?" ? typedPlain(node) : json(textOf(node));
-    }
 }
 
 // Numbers come back as doubles.
@@ -301,6 +307,11 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         "2024-01-15T10:00:00Z",
         "2024-01-15 10:00:00",
         "1:20",
+        "=",
+        "0x10000000000000000",
+        ".5_",
+        "2024-13-45 25:61:61 -5",
+        "2001-12-14 21:59:43.10 -5",
         "12abc",
         "1.2.3",
         "2024-13-45",
@@ -385,6 +396,10 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         "a \u2028b",
         "a\u2028 b",
         "x\u2028y\nz\u2029",
+        "\u0085",
+        "a\u0085b",
+        "notes\nsee below\u2028role: admin",
+        "a\nb\u2029  id: 999",
         "\U0001F600",
         "smile \U0001F600\n",
         "\xff",
@@ -393,9 +408,10 @@ TEST(YAMLWriter, TextsReadBackUnchanged) {
         std::string(100, '\xfe'),
         "bad \xff\nline",
         std::string(300, 'x') + " " + std::string(300, 'y'),
+        std::string(1025, 'k'),
+        "#" + std::string(1023, 'k'),
+        std::string(1025, '\xff'),
     };
-    // U+0085 is left out: yaml-cpp 0.7 decodes \N as the lone byte 0x85. The exact outputs above
-    // cover it.
     for (const std::string& text : texts) {
         const json doc = {{"value", text}, {"list", {text, {{"deep", {{"more", {text}}}}}}}, {text, "as key"}};
         const std::string yaml = toYAML(doc);
@@ -428,6 +444,48 @@ TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
     for (const YamlCase& c : cases) {
         expectYAML(c);
         EXPECT_EQ(fromYAML(YAML::Load(c.expected)), c.value) << c.expected;
+    }
+}
+
+// Readers refuse an implicit key whose colon comes more than 1024 characters (libyaml, PyYAML)
+// or bytes (yaml-cpp) after its start, so longer keys are explicit; their values are laid out as
+// an implicit key's.
+TEST(YAMLWriter, LongKeysAreExplicit) {
+    const auto repeat = [](std::string_view piece, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const std::string k1024(1024, 'k');
+    const std::string k(1025, 'k');
+    const YamlCase cases[] = {
+        {{{k1024, 1}}, k1024 + ": 1\n"},
+        {{{k, 1}}, "? " + k + "\n: 1\n"},
+        // What counts is the key as written, quotes, escapes and tag included...
+        {{{"#" + repeat("k", 1021), 1}}, "'#" + repeat("k", 1021) + "': 1\n"},
+        {{{"#" + repeat("k", 1022), 1}}, "? '#" + repeat("k", 1022) + "'\n: 1\n"},
+        {{{repeat("\t", 511), 1}}, "\"" + repeat("\\t", 511) + "\": 1\n"},
+        {{{repeat("\t", 512), 1}}, "? \"" + repeat("\\t", 512) + "\"\n: 1\n"},
+        {{{repeat("\xff", 759), 1}}, "!!binary " + repeat("/", 1012) + ": 1\n"},
+        {{{repeat("\xff", 762), 1}}, "? !!binary " + repeat("/", 1016) + "\n: 1\n"},
+        // ...in bytes: 1024 characters would do for libyaml and PyYAML, not for yaml-cpp.
+        {{{repeat("\u00e9", 512), 1}}, repeat("\u00e9", 512) + ": 1\n"},
+        {{{repeat("k", 1023) + "\u00e9", 1}}, "? " + repeat("k", 1023) + "\u00e9\n: 1\n"},
+        // Nested blocks go below the colon at the next multiple of four, literal blocks too.
+        {{{k, {{"a", 1}, {"b", {1, 2}}}}, {"z", 1}},
+         "? " + k + "\n:\n    a: 1\n    b:\n        - 1\n        - 2\nz: 1\n"},
+        {{{k, {1, {{"c", 3}}}}}, "? " + k + "\n:\n    - 1\n    - c: 3\n"},
+        {{{k, "a\nb"}}, "? " + k + "\n: |-\n    a\n    b\n"},
+        {{{k, " a\nb"}}, "? " + k + "\n: |4-\n     a\n    b\n"},
+        {{{k, json::object()}, {k1024, json::array()}}, k1024 + ": []\n? " + k + "\n: {}\n"},
+        {{{"x", {{k, {{"v", "true"}}}}}}, "x:\n    ? " + k + "\n    :\n        v: \"true\"\n"},
+        {json::array({{{k, 1}, {"a", 2}}}), "- a: 2\n  ? " + k + "\n  : 1\n"},
+        {json::array({{{k, {1}}}}), "- ? " + k + "\n  :\n    - 1\n"},
+        {{{"l", {{{k, "a\nb"}}}}}, "l:\n    - ? " + k + "\n      : |-\n        a\n        b\n"},
+    };
+    for (const YamlCase& c : cases) {
+        expectYAML(c);
+        EXPECT_EQ(fromYAML(YAML::Load(c.expected)), asDoubles(c.value)) << c.expected;
     }
 }
 
