@@ -270,6 +270,16 @@ const char* Decoder<kBuild>::number(const char* p) {
         while (p != end_ && *p >= '0' && *p <= '9') ++p;
         if (p == exponent) return nullptr;
     }
+    if constexpr (kBuild) {
+        // Most numbers of an answer are small integers, which need no double at all.
+        if (exact && integer < static_cast<std::uint64_t>(tape::kIntegerLimit) && !(negative && integer == 0)) {
+            counted();
+            const auto small = static_cast<std::int32_t>(integer);
+            document_->words_.push_back(
+                tape::word(tape::Integer, static_cast<std::uint32_t>(negative ? -small : small)));
+            return p;
+        }
+    }
     double value;
     if (exact) {
         value = static_cast<double>(integer);
