@@ -21,19 +21,28 @@ posts (ten members each, a nested object and an array, a multi-line text) in eac
 /dev/null, next to \`curl\` fetching the same answer to /dev/null; a plain local server sends the
 answer whole, and the token is in gnome-keyring's Secret Service on a private bus. Memory is given
 per answer byte above the peak of a one-row answer. Then the peak memory of printing an answer of
-about 100 KB nested 10,000 levels deep, whose JSON view is about 100 MB and YAML view 200 MB.
+about 100 KB nested 10,000 levels deep, whose JSON view is about 100 MB and YAML view 200 MB. Last,
+the peak memory of three commands that read 32 MiB of JSON whole (a sign-in answer, an OpenAPI
+document with the 32 MiB beside its paths, a \`--json-file\` payload), each holding about 11
+million empty objects, the shape that costs a value model the most per byte; per input byte above
+the same command's peak with a few bytes of the same shape.
 Measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build, with \`bench/answers_bench.cpp\`.
 
 $table
 
 Targets: 10,000 rows within 2.0x of curl and 200,000 rows within 3.0x, every view; at most 3
-bytes of peak memory per answer byte; the deep answer under 64 MiB in every view.
+bytes of peak memory per answer byte, and per byte of any JSON read whole; the deep answer under
+64 MiB in every view.
 
 The answer is read into one buffer (sized by Content-Length when the service gives it, on huge
-pages when it is large) and decoded in place by the program's own decoder into 16-byte nodes in
-document order, each object's members sorted once; the views write through a 64 KiB buffer. On
-this virtual machine the first touch of a fresh page of memory costs about 14 µs, so the memory
-an answer takes is also much of its time, and the figures vary from run to run by a tenth or more.
+pages when it is large) and decoded in place by the program's own decoder into a tape of 32-bit
+words in document order: one word for null, a boolean, a small integer or an empty container, two
+for a text (which stays where it is in the answer), three for any other number, an array or an
+object; each object's members are sorted once. The tape grows by remapping its pages, never by
+copying them. The views write through a 64 KiB buffer. On this virtual machine the first touch of a
+fresh page of memory costs about 14 µs, so the memory an answer takes is also much of its time, and
+the figures vary from run to run by a tenth or more. A payload that is only checked (\`--json\`,
+\`--json-file\`) is decoded into nothing, and of the OpenAPI document only the member \`paths\` is.
 
 The decoder is the program's own. Decoding the 200,000-row answer once per process, as the
 program does, measured on 2026-12-16 (median of 7): ours 72 ms; RapidJSON 1.1.0 in place 436 ms;
@@ -42,7 +51,31 @@ process had already touched, which a program that decodes one answer never has. 
 touch more fresh memory than ours, and each would need work around it to keep what counts as JSON
 and what a decoded answer holds (a nesting limit of 10,000, the last of duplicate keys).
 
-Before, measured 2026-12-16 with the same benchmark: the decoded answer was a tree of
+Before the tape, measured 2027-01-01 with the same benchmark on 2 cores, each value took a node of
+16 bytes, and payloads, the sign-in answer and the OpenAPI document were read into nlohmann::json
+trees:
+
+| answer | view | median of 5 | vs curl | peak memory | bytes per answer byte above a small answer's |
+|---|---|---|---|---|---|
+| 10000 rows, 3.1 MB | table | 29 ms | 2.0x | 21.2 MiB | 2.5 |
+| 10000 rows, 3.1 MB | json | 35 ms | 2.4x | 21.5 MiB | 2.6 |
+| 10000 rows, 3.1 MB | yaml | 45 ms | 3.1x | 21.3 MiB | 2.6 |
+| 10000 rows, 3.1 MB | curl alone | 15 ms | 1.0x | 10.7 MiB | 0.0 |
+| 200000 rows, 63.8 MB | table | 287 ms | 6.8x | 169.4 MiB | 2.6 |
+| 200000 rows, 63.8 MB | json | 338 ms | 8.0x | 170.4 MiB | 2.6 |
+| 200000 rows, 63.8 MB | yaml | 547 ms | 12.9x | 170.2 MiB | 2.6 |
+| 200000 rows, 63.8 MB | curl alone | 42 ms | 1.0x | 10.9 MiB | 0.0 |
+
+| JSON read whole, 32 MiB | peak memory | bytes per input byte above a small input's |
+|---|---|---|
+| \`auth login\` | 1123.5 MiB | 34.7 |
+| \`api endpoints\` | 1122.0 MiB | 34.7 |
+| \`api request --json-file\` | 1155.0 MiB | 35.7 |
+
+The same 32 MiB of empty objects as an answer to \`sites list\` peaked at 301 MiB with 16-byte
+nodes and peaks at 91 MiB with the tape.
+
+Before that, measured 2026-12-16 with the same benchmark: the decoded answer was a tree of
 \`std::map\` nodes, and each view built its whole text in memory before writing it.
 
 | answer | view | median of 5 | vs curl | peak memory | bytes per answer byte above a small answer's |

@@ -4,7 +4,9 @@
 // token lives in gnome-keyring's Secret Service on a private bus. Output goes to /dev/null. Memory
 // is given per answer byte above the peak of a one-row answer. Then the peak memory of printing a
 // small answer nested 10,000 levels deep, whose indented views run to hundreds of megabytes.
-// Prints two Markdown tables.
+// Last, the peak memory of three commands that read 32 MiB of JSON whole: a sign-in answer, an
+// OpenAPI document and a --json-file payload, each of 10 million empty objects, the shape that
+// costs a value model the most per byte. Prints three Markdown tables.
 // Usage: answers_bench [runs]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -36,9 +38,10 @@ struct Run {
     double peakKiB;
 };
 
-// Runs program with args in env, its output to /dev/null; fails on a non-zero exit.
+// Runs program with args in env, its output to /dev/null; fails on a non-zero exit unless told
+// that the run fails.
 Run runQuietly(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env) {
+               const std::map<std::string, std::string>& env, bool fails = false) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -63,8 +66,8 @@ Run runQuietly(const std::string& program, const std::vector<std::string>& args,
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(program + " " + args.back() + " failed");
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0) != fails)
+        throw std::runtime_error(program + " " + args.back() + (fails ? " did not fail" : " failed"));
     return {millis, static_cast<double>(usage.ru_maxrss)};
 }
 
@@ -81,6 +84,14 @@ std::string postsAnswer(int rows) {
                 std::to_string(i * 37 % 10007) + R"(, "rating": 4.5, "created_at": "2026-12-15T10:00:00Z"})";
     }
     return body + "]";
+}
+
+// {"<member>":[{},{},...]<rest>} with count empty objects.
+std::string emptyObjects(std::size_t count, const std::string& member, const std::string& rest) {
+    std::string body = "{\"" + member + "\":[";
+    body.reserve(body.size() + 3 * count + rest.size() + 2);
+    for (std::size_t i = 0; i < count; ++i) body += i == 0 ? "{}" : ",{}";
+    return body + "]" + rest + "}";
 }
 
 // {"level":{"level": ... 1 ... }} with 10,000 objects: about 100 KB.
@@ -279,6 +290,39 @@ int main(int argc, char** argv) {
         }
         std::printf("| 10,000 levels deep, %.0f KB | %s | %.0f ms | %.1f MiB |\n", deep.bodyBytes() / 1e3,
                     w.label.c_str(), median(millis), peak / 1024);
+    }
+
+    // JSON read whole: the peak of each command with 32 MiB of it, against its peak with a few
+    // bytes. The sign-in gets no access_token, so it fails after decoding the answer.
+    const TempDir files;
+    const std::string payload = files.path() + "/payload.json";
+    const std::string paths = R"(,"paths":{"/a":{"get":{},"post":{}}})";
+    std::printf(
+        "\n| JSON read whole, 32 MiB | peak memory | bytes per input byte above a small input's |\n"
+        "|---|---|---|\n");
+    for (const char* what : {"auth login", "api endpoints", "api request --json-file"}) {
+        const std::string name = what;
+        double peaks[2] = {0, 0};
+        std::size_t bytes[2] = {0, 0};
+        for (const int large : {0, 1}) {
+            const std::size_t count = large != 0 ? ((std::size_t{32} << 20) - 12) / 3 : 3;
+            const std::string document =
+                emptyObjects(count, name == "api endpoints" ? "info" : "detail", name == "api endpoints" ? paths : "");
+            bytes[large] = document.size();
+            const bool sent = name == "api request --json-file";
+            if (sent) writeFile(payload, document);
+            const ServerProcess server(sent ? std::string("{}") : document);
+            pointAt(server);
+            std::vector<std::string> args = {"api",    "request", "--method",    "POST",
+                                             "--path", "/x",      "--json-file", payload};
+            if (name == "auth login") args = {"auth", "login", "--username", "demo", "--password", "demo"};
+            if (name == "api endpoints") args = {"api", "endpoints"};
+            for (int round = 0; round < runs; ++round) {
+                peaks[large] = std::max(peaks[large], runQuietly(veltrane, args, env, name == "auth login").peakKiB);
+            }
+        }
+        std::printf("| `%s` | %.1f MiB | %.1f |\n", what, peaks[1] / 1024,
+                    (peaks[1] - peaks[0]) * 1024 / static_cast<double>(bytes[1] - bytes[0]));
     }
     return 0;
 }

@@ -30,6 +30,11 @@ measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build.
 | yaml | $(row render/yaml) | $(bytes render/yaml) |
 | decoding the same list from JSON | $(row decode) | $(bytes decode) of input |
 
+Decoding takes its tape from pages the kernel hands out afresh on every repetition, as a process
+that decodes one answer does; measured 2027-01-01 with the heap's pages reused from one repetition
+to the next instead, as the earlier 16-byte nodes had them, it took 3.1 ms, the same as those
+nodes (3.0 ms, with table 3.4 ms, json 4.3 ms, yaml 9.6 ms).
+
 Before, measured 2026-12-15 when the decoded answer was a tree of \`std::map\` nodes and each view
 built its whole text before writing it: table 12.0 ms, json 50.5 ms, yaml 58.8 ms, decoding
 30.9 ms.
