@@ -58,7 +58,7 @@ std::optional<std::string> resolveJSONPayload(const std::string& inlineJSON, con
     if (file.empty()) return std::nullopt;
     std::string bytes;
     try {
-        bytes = readWholeFile(file);
+        bytes = readWholeFile(file, json::kMaxTextBytes);
     } catch (const Error& e) {
         throw Error::wrap("read json file", e);
     }

@@ -2,6 +2,7 @@
 
 #include "client/curl_library.hpp"
 #include "client/headers.hpp"
+#include "client/origin.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,14 +106,42 @@ int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t 
 }
 
 // The CA file or directory the environment names instead of curl's own, as OpenSSL-based tools
-// take them.
+// take them; an https proxy is checked against the same.
 void trustFromEnvironment(CURL* handle) {
     if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
         curlLibrary().easy_setopt(handle, CURLOPT_CAINFO, file);
+        curlLibrary().easy_setopt(handle, CURLOPT_PROXY_CAINFO, file);
     }
     if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
         curlLibrary().easy_setopt(handle, CURLOPT_CAPATH, dir);
+        curlLibrary().easy_setopt(handle, CURLOPT_PROXY_CAPATH, dir);
     }
+}
+
+// The answer to a HEAD that carried a body: curl would wait for a body after the head, as after
+// any other method, so the head's empty line ends the exchange.
+struct HeadOnly {
+    CURL* curl;
+    bool ended = false;
+};
+
+size_t endAfterHead(char* data, size_t size, size_t count, void* target) {
+    auto& head = *static_cast<HeadOnly*>(target);
+    const std::string_view line(data, size * count);
+    if (line == "\r\n" || line == "\n") {
+        long status = 0;
+        curlLibrary().easy_getinfo(head.curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200) {  // not the head of an interim answer such as 103
+            head.ended = true;
+            return 0;
+        }
+    }
+    return size * count;
+}
+
+// Failures of getting to the proxy at all, which curl words without naming it as one.
+bool isProxyFailure(CURLcode result) {
+    return result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_CONNECT || result == CURLE_PROXY;
 }
 
 std::string sizeText(std::size_t bytes) {
@@ -124,7 +153,9 @@ std::string sizeText(std::size_t bytes) {
 void Transport::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 HttpSession::HttpSession(std::size_t maxAnswerBytes)
-    : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes) {
+    : curl_(curlLibrary().easy_init()),
+      maxAnswerBytes_(maxAnswerBytes),
+      proxies_(ProxyVariables::fromEnvironment()) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
 
@@ -133,6 +164,13 @@ HttpSession::~HttpSession() { curlLibrary().easy_cleanup(curl_); }
 HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::milliseconds timeout) {
     const CurlLibrary& curl = curlLibrary();
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
+
+    std::optional<std::string> proxy;
+    try {
+        if (const std::optional<Origin> target = originOf(request.url)) proxy = proxies_.proxyFor(*target);
+    } catch (const Error& e) {
+        throw HttpFailure{HttpFailure::Stage::NoAnswer, e.message()};
+    }
 
     HeaderList headers;
     // "Name;" is how curl sends a header with an empty value ("Name:" would remove it).
@@ -155,6 +193,13 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     // Redirects are not followed here: libcurl only tells where one would go.
     curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
     trustFromEnvironment(curl_);
+    // The proxy is chosen above: "" keeps curl from reading one, or exceptions, from the environment.
+    curl.easy_setopt(curl_, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+    curl.easy_setopt(curl_, CURLOPT_NOPROXY, "");
+    if (request.method != "HEAD" && !hasHeader(request.headers, "Accept-Encoding") &&
+        !hasHeader(request.headers, "Range")) {
+        curl.easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "gzip");
+    }
     curl.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
@@ -190,13 +235,19 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     }
     // What curl sends by itself: POST with a body (or when told to), GET without.
     const bool curlsOwnMethod = request.method == "POST" || (request.method == "GET" && !request.body);
+    HeadOnly head{curl_};
     if (request.method == "HEAD" && !request.body) {
         curl.easy_setopt(curl_, CURLOPT_NOBODY, 1L);  // a custom HEAD would wait for a body
     } else if (!curlsOwnMethod) {
         curl.easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
+    if (request.method == "HEAD" && request.body) {
+        curl.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, endAfterHead);
+        curl.easy_setopt(curl_, CURLOPT_HEADERDATA, &head);
+    }
 
-    const CURLcode result = curl.easy_perform(curl_);
+    CURLcode result = curl.easy_perform(curl_);
+    if (head.ended) result = CURLE_OK;
     long status = 0;
     curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
     if (sink.outOfMemory) throw std::bad_alloc();
@@ -208,6 +259,11 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     if (feed && !feed->error.empty()) throw HttpFailure{HttpFailure::Stage::NoAnswer, feed->error};
     if (result != CURLE_OK) {
         std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
+        if (result == CURLE_BAD_CONTENT_ENCODING) {
+            reason = "the answer's gzip encoding is corrupt (" + reason + ")";
+        } else if (proxy && status == 0 && isProxyFailure(result)) {
+            reason = "cannot reach the proxy " + shownProxy(*proxy) + ": " + reason;
+        }
         throw HttpFailure{status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer, std::move(reason)};
     }
     response.status = static_cast<int>(status);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/call.hpp"
+#include "client/proxy.hpp"
 
 typedef void CURL;
 
@@ -50,15 +51,15 @@ public:
 };
 
 // The program's transport: one curl handle (and its connections) reused for every exchange of a
-// run. Uses proxies from the environment and checks certificates, as curl does, against
-// SSL_CERT_FILE and SSL_CERT_DIR instead of the default CA file and directory when those are set.
+// run. Like the standard transport of Go's HTTP client, it asks for gzip and decodes it unless the
+// request names an Accept-Encoding or a Range of its own (or is a HEAD), reads a HEAD answer as
+// its head alone, and takes proxies from the environment by the rules of client/proxy.hpp. It
+// checks certificates as curl does, against SSL_CERT_FILE and SSL_CERT_DIR instead of the default
+// CA file and directory when those are set.
 class HttpSession final : public Transport {
 public:
-    // The most an answer's body may hold: far beyond any answer of the service (a page of 10,000
-    // posts is about 4 MB), small enough that an endless or runaway body cannot exhaust memory.
-    static constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
-
-    // maxAnswerBytes: a longer body ends the exchange with a Body failure.
+    // maxAnswerBytes: a longer body (decoded, for a compressed one) ends the exchange with a Body
+    // failure. The proxy variables are read here, once.
     explicit HttpSession(std::size_t maxAnswerBytes = kMaxAnswerBytes);
     ~HttpSession() override;
     HttpSession(const HttpSession&) = delete;
@@ -69,6 +70,7 @@ public:
 private:
     CURL* curl_;
     std::size_t maxAnswerBytes_;
+    ProxyRules proxies_;
 };
 
 }  // namespace veltrane::client

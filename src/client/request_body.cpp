@@ -42,7 +42,7 @@ void RequestBody::appendFile(UniqueFd file, const std::string& path) {
     if (pieces_.empty() || pieces_.back().file) pieces_.push_back(Piece{});
     std::string& bytes = pieces_.back().bytes;
     const std::size_t before = bytes.size();
-    readAllInto(file.get(), path, bytes);
+    readAllInto(file.get(), path, bytes, kMaxAnswerBytes);
     size_ += bytes.size() - before;
 }
 

@@ -2,6 +2,7 @@
 // The body of a request, read while it is sent: pieces held in memory and regular files read from
 // disk as they go out, so that an upload holds the framing, not the file. Its length is known
 // before the first byte is sent.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,11 @@
 
 namespace veltrane::client {
 
+// The most an answer's body may hold: far beyond any answer of the service (a page of 10,000
+// posts is about 4 MB), small enough that an endless or runaway body cannot exhaust memory. A file
+// read whole before it is sent may hold as much.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
+
 class RequestBody {
 public:
     RequestBody() = default;
@@ -23,8 +29,8 @@ public:
     void append(std::string_view bytes);
     // The content of file: a regular file is read while the body is sent and must then still have
     // the size it has now; anything else (a pipe, a device, a file that reports no size) is read
-    // here, whole. Throws the read
-    // error ("read <path>: is a directory").
+    // here, whole, up to kMaxAnswerBytes. Throws the read error ("read <path>: is a directory",
+    // "read <path>: file too large").
     void appendFile(UniqueFd file, const std::string& path);
 
     std::uint64_t size() const noexcept { return size_; }

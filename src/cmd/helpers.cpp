@@ -30,7 +30,7 @@ const std::string& requiredSite(const std::string& site) {
 json::Document readJSONFile(const std::string& path) {
     std::string content;
     try {
-        content = readWholeFile(path);
+        content = readWholeFile(path, json::kMaxTextBytes);
     } catch (const Error& e) {
         throw Error::wrap("read file " + text::quote(path), e);
     }

@@ -20,18 +20,22 @@ std::string readAll(int fd, const std::string& path, std::size_t limit) {
 }
 
 void readAllInto(int fd, const std::string& path, std::string& out, std::size_t limit) {
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
     const std::size_t start = out.size();
+    // Never room for more than the limit and one read: a file past it fails there.
+    const std::size_t most = limit > out.max_size() - start - kChunk ? out.max_size() : start + limit + kChunk;
     // A regular file's size is known: room for it and the last, empty read at once, so that the
     // bytes are never copied to a larger place on the way.
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         static_cast<std::uint64_t>(status.st_size) <= limit) {
-        out.reserve(start + static_cast<std::size_t>(status.st_size) + (1 << 16));
+        out.reserve(start + static_cast<std::size_t>(status.st_size) + kChunk);
     }
     for (;;) {
         const std::size_t before = out.size();
-        out.resize(before + (1 << 16));
-        const ssize_t n = read(fd, out.data() + before, 1 << 16);
+        if (out.capacity() - before < kChunk) out.reserve(std::min(std::max(2 * out.capacity(), before + kChunk), most));
+        out.resize(before + kChunk);
+        const ssize_t n = read(fd, out.data() + before, kChunk);
         out.resize(before + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n == 0 || (n < 0 && errno == EAGAIN)) return;
         if (n < 0 && errno == EINTR) continue;
@@ -49,6 +53,8 @@ UniqueFd openForReading(const std::string& path) {
     return fd;
 }
 
-std::string readWholeFile(const std::string& path) { return readAll(openForReading(path).get(), path); }
+std::string readWholeFile(const std::string& path, std::size_t limit) {
+    return readAll(openForReading(path).get(), path, limit);
+}
 
 }  // namespace veltrane

@@ -21,7 +21,7 @@ std::string readAll(int fd, const std::string& path, std::size_t limit = std::nu
 void readAllInto(int fd, const std::string& path, std::string& out,
                  std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// The whole file at path.
-std::string readWholeFile(const std::string& path);
+// The whole file at path, with the same limit.
+std::string readWholeFile(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace veltrane

@@ -14,6 +14,7 @@
 //                        members, the word after the contents, and for an object where its sorted
 //                        members start in the member list
 // so that an empty object or a small integer costs four bytes, whatever the answer holds.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -31,6 +32,9 @@ enum class Kind : std::uint8_t { Null, False, True, Number, String, Array, Objec
 // Nesting deeper than this is refused, so that no later walk over a value runs out of stack.
 inline constexpr int kMaxDepth = 10000;
 
+// The longest JSON text a document holds: 256 MiB, as long as the longest answer.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 28;
+
 class Document;
 
 // How much of a text is one JSON value: all of it but white space, or what comes first.
@@ -44,6 +48,7 @@ inline constexpr unsigned kTagBits = 4;
 inline constexpr std::uint32_t kTagMask = (1U << kTagBits) - 1;
 // Text offsets, counts and the bytes a document holds stay below this.
 inline constexpr std::uint32_t kPayloadLimit = 1U << (32 - kTagBits);
+static_assert(kPayloadLimit == kMaxTextBytes);
 inline constexpr std::int32_t kIntegerLimit = 1 << (31 - kTagBits);  // small integers: |v| below it
 
 inline constexpr Tag tagOf(std::uint32_t word) noexcept { return static_cast<Tag>(word & kTagMask); }

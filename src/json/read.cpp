@@ -81,7 +81,7 @@ Error notJSON(std::string_view text, Extent extent) {
 }  // namespace
 
 Document read(std::string text, Extent extent) {
-    if (text.size() > tape::kPayloadLimit) throw Error("the text is larger than 256 MiB");
+    if (text.size() > kMaxTextBytes) throw Error("the text is larger than 256 MiB");
     if (std::optional<Document> document = Document::decode(text, extent)) return std::move(*document);
     throw notJSON(text, extent);
 }
