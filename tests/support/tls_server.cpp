@@ -13,10 +13,11 @@ namespace veltrane::testing {
 
 LoopbackCertificate makeLoopbackCertificate(const std::string& dir) {
     LoopbackCertificate files{dir + "/cert.pem", dir + "/key.pem"};
-    const ProcessResult made = runProgram(
-        "/usr/bin/openssl",
-        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
-         "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", files.key, "-out", files.certificate});
+    const ProcessResult made =
+        runProgram("/usr/bin/openssl",
+                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,IP:0.0.0.0", "-keyout", files.key,
+                    "-out", files.certificate});
     if (made.exitCode != 0) throw std::runtime_error("openssl req: " + made.err);
     return files;
 }

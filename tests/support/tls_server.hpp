@@ -11,7 +11,8 @@
 
 namespace veltrane::testing {
 
-// A throwaway certificate and key for 127.0.0.1, valid for a day, written into dir.
+// A throwaway certificate and key for 127.0.0.1 (and 0.0.0.0, which reaches the same listener
+// through a proxy), valid for a day, written into dir.
 struct LoopbackCertificate {
     std::string certificate;  // PEM
     std::string key;          // PEM
