@@ -45,8 +45,17 @@ struct BodySink {
             curlLibrary().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             if (announced > 0) room = std::max(bytes, static_cast<std::size_t>(announced));
         }
+        room = std::min(room, limit);
         try {
-            body.reserve(std::min(room, limit));
+            if (room < 2 * body.capacity()) {
+                // reserve would double the room anyway: past the limit, for an answer near it.
+                std::string grown;
+                grown.reserve(room);
+                grown.append(body);
+                body.swap(grown);
+            } else {
+                body.reserve(room);
+            }
         } catch (const std::bad_alloc&) {
             return;
         }
@@ -153,9 +162,7 @@ std::string sizeText(std::size_t bytes) {
 void Transport::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 HttpSession::HttpSession(std::size_t maxAnswerBytes)
-    : curl_(curlLibrary().easy_init()),
-      maxAnswerBytes_(maxAnswerBytes),
-      proxies_(ProxyVariables::fromEnvironment()) {
+    : curl_(curlLibrary().easy_init()), maxAnswerBytes_(maxAnswerBytes), proxies_(ProxyVariables::fromEnvironment()) {
     if (curl_ == nullptr) throw Error("could not start the HTTP client");
 }
 

@@ -122,8 +122,9 @@ std::string proxyAddress(std::string_view value, const char* variable) {
         port = {};
     }
     if (withoutBrackets(host).empty() || !allDigits(port)) throw invalid;
-    if (defaultPort(scheme).empty()) throw Error("the proxy in " + std::string(variable) + " has a scheme (" + scheme +
-                                                 ") that is not http, https, socks5 or socks5h");
+    if (defaultPort(scheme).empty())
+        throw Error("the proxy in " + std::string(variable) + " has a scheme (" + scheme +
+                    ") that is not http, https, socks5 or socks5h");
     const bool bracketed = host.find(':') != std::string_view::npos && host.front() != '[';
     return scheme + "://" + std::string(userinfo) + (bracketed ? "[" : "") + std::string(host) +
            (bracketed ? "]" : "") + ":" + (port.empty() ? defaultPort(scheme) : std::string(port));

@@ -37,8 +37,8 @@ private:
     // port, for that port only.
     struct Exception {
         enum class Kind { Everything, Domain, Address, Range } kind;
-        std::string domain;                 // ".example.com"
-        bool alsoTheDomainItself = false;   // "example.com" takes example.com too, ".example.com" not
+        std::string domain;                      // ".example.com"
+        bool alsoTheDomainItself = false;        // "example.com" takes example.com too, ".example.com" not
         std::array<std::uint8_t, 16> address{};  // IPv4 as IPv4-mapped IPv6
         int prefixBits = 128;
         std::string port;  // empty: any

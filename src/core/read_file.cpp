@@ -33,7 +33,8 @@ void readAllInto(int fd, const std::string& path, std::string& out, std::size_t 
     }
     for (;;) {
         const std::size_t before = out.size();
-        if (out.capacity() - before < kChunk) out.reserve(std::min(std::max(2 * out.capacity(), before + kChunk), most));
+        if (out.capacity() - before < kChunk)
+            out.reserve(std::min(std::max(2 * out.capacity(), before + kChunk), most));
         out.resize(before + kChunk);
         const ssize_t n = read(fd, out.data() + before, kChunk);
         out.resize(before + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));

@@ -1,6 +1,8 @@
 // Answers whose printed form is far larger than the answer itself: the views write as they go,
 // so a deeply nested answer prints in full under a memory limit far below the size of its output.
 // And JSON the program reads whole, held in little more memory than its own size.
+#include <zlib.h>
+
 #include "service_test_fixture.hpp"
 
 namespace veltrane::testing {
@@ -8,19 +10,7 @@ namespace {
 
 using Answer = ScriptedAnswer;
 
-class LargeAnswers : public ServiceCommands {
-protected:
-    // The run under an address-space limit of limitKiB, its output counted rather than kept: out
-    // holds the byte count, err what the program wrote there and then its exit status.
-    ProcessResult runLimited(long limitKiB, const std::vector<std::string>& args) {
-        std::string script = "ulimit -v " + std::to_string(limitKiB) + "; { \"$0\"";
-        for (std::size_t i = 0; i < args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
-        script += "; echo \"status $?\" >&2; } | wc -c";
-        std::vector<std::string> argv = {"-c", script, veltraneBinary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return session.run("/bin/sh", argv, env);
-    }
-};
+using LargeAnswers = ServiceCommands;
 
 // {"a":{"a": ... {"a":1} ... }} with depth objects.
 std::string nested(int depth) {
@@ -115,6 +105,31 @@ TEST_F(LargeAnswers, ThirtyTwoMiBOfJSONReadUnderAMemoryLimit) {
     const std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[2].body == login);
+}
+
+// 257 MiB of zeros gzipped into about 260 KB: the ceiling counts what the answer decodes to.
+TEST_F(LargeAnswers, AGzipBombStopsAtTheCeiling) {
+#if VELTRANE_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    constexpr long kLimitKiB = 640L * 1024;
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string bomb(std::size_t{1} << 20, '\0');
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(bomb.data());
+    z.avail_out = static_cast<uInt>(bomb.size());
+    for (int mebibyte = 0; mebibyte < 257; ++mebibyte) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(zeros.size());
+        ASSERT_EQ(deflate(&z, mebibyte == 256 ? Z_FINISH : Z_NO_FLUSH), mebibyte == 256 ? Z_STREAM_END : Z_OK);
+    }
+    bomb.resize(z.total_out);
+    deflateEnd(&z);
+    server.fallback(Answer{200, bomb, {{"Content-Encoding", "gzip"}}});
+    const ProcessResult r = runLimited(kLimitKiB, {"sites", "list"});
+    EXPECT_EQ(r.err.rfind("Error: read response body: the answer is larger than 256 MiB\n", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("status 1\n")) << r.err;
 }
 
 }  // namespace

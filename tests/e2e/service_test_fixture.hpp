@@ -59,6 +59,17 @@ protected:
     }
 
     std::size_t requestCount() const { return server.requests().size(); }
+
+    // The run under an address-space limit of limitKiB, its output counted rather than kept: out
+    // holds the byte count, err what the program wrote there and then its exit status.
+    ProcessResult runLimited(long limitKiB, const std::vector<std::string>& args) {
+        std::string script = "ulimit -v " + std::to_string(limitKiB) + "; { \"$0\"";
+        for (std::size_t i = 0; i < args.size(); ++i) script += " \"$" + std::to_string(i + 1) + "\"";
+        script += "; echo \"status $?\" >&2; } | wc -c";
+        std::vector<std::string> argv = {"-c", script, veltraneBinary()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return session.run("/bin/sh", argv, env);
+    }
 };
 
 }  // namespace veltrane::testing
