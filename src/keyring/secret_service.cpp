@@ -61,7 +61,12 @@ public:
         processUntil(
             bus_, [this] { return completed_ || ownerGone_; }, "wait for prompt");
         if (!completed_) throw Error("the secret service left the bus while its prompt was open");
-        if (dismissed_) throw Error("the secret service prompt was dismissed");
+        // gnome-keyring reports a prompt it could not show, having no display, as dismissed too.
+        if (dismissed_) {
+            throw Error(
+                "the secret service prompt was dismissed or could not be shown; "
+                "without a desktop, see \"On a server or in CI\" in the README");
+        }
         return resultPath_;
     }
 

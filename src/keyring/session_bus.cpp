@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "core/error.hpp"
 #include "core/subprocess.hpp"
@@ -48,12 +51,32 @@ void stopDaemonOnExit(pid_t pid) {
     }
 }
 
-// Runs dbus-launch and returns its combined output.
+// The PID on dbus-launch's line "DBUS_SESSION_BUS_PID=N", wherever that line is.
+std::optional<pid_t> launchedDaemonPid(std::string_view output) {
+    constexpr std::string_view key = "DBUS_SESSION_BUS_PID=";
+    for (std::size_t start = 0; start < output.size();) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string_view::npos) end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with(key)) continue;
+        line.remove_prefix(key.size());
+        pid_t pid = 0;
+        const auto [rest, fault] = std::from_chars(line.data(), line.data() + line.size(), pid);
+        // Only a whole number: a PID misread would stop some other process.
+        if (fault == std::errc() && rest == line.data() + line.size() && pid > 1) return pid;
+    }
+    return std::nullopt;
+}
+
+// Runs dbus-launch; the daemon it started, if any, is stopped when this process ends, whether or
+// not its address turns out usable. Returns the combined output of a run that succeeded.
 std::optional<std::string> runDbusLaunch() {
     const std::optional<std::string> program = findProgram("dbus-launch");
     if (!program) return std::nullopt;  // not installed
     try {
         ChildResult result = runChild(*program, {}, {}, {}, ChildOutput::CaptureCombined);
+        if (std::optional<pid_t> pid = launchedDaemonPid(result.output)) stopDaemonOnExit(*pid);
         if (!result.succeeded()) return std::nullopt;
         return std::move(result.output);
     } catch (const Error&) {
@@ -62,7 +85,8 @@ std::optional<std::string> runDbusLaunch() {
 }
 
 // The address printed by dbus-launch ("NAME=address" up to the first line break); the
-// variable is set in this process's environment too.
+// variable is set in this process's environment too. Output whose first line holds no '=' (a
+// warning of the daemon's, say) has none.
 std::optional<std::string> launchBus() {
     std::optional<std::string> output = runDbusLaunch();
     if (!output) return std::nullopt;
@@ -71,13 +95,6 @@ std::optional<std::string> launchBus() {
     if (eq == std::string::npos || nl == std::string::npos || eq > nl) return std::nullopt;
     const std::string name = output->substr(0, eq);
     const std::string address = output->substr(eq + 1, nl - eq - 1);
-
-    const std::string pidKey = "DBUS_SESSION_BUS_PID=";
-    const std::size_t pidAt = output->find(pidKey);
-    if (pidAt != std::string::npos) {
-        const long pid = std::strtol(output->c_str() + pidAt + pidKey.size(), nullptr, 10);
-        if (pid > 1) stopDaemonOnExit(static_cast<pid_t>(pid));
-    }
     setenv(name.c_str(), address.c_str(), 1);
     return address;
 }

@@ -15,6 +15,9 @@ namespace veltrane::testing {
 namespace {
 
 const std::string kNoStore = "No directory provided for file keyring";
+const std::string kPromptDismissed =
+    "the secret service prompt was dismissed or could not be shown; without a desktop, see \"On a server or in "
+    "CI\" in the README";
 
 // The stored form of the token "first" under token:dev.
 const std::string kDevRecord =
@@ -167,7 +170,7 @@ TEST(SecretService, DismissedPrompt) {
     PeerSession session;
     session.startBus();
     session.startSecretService(false);
-    expectError(session, {"save", "dev", "t"}, "save token in keyring: the secret service prompt was dismissed");
+    expectError(session, {"save", "dev", "t"}, "save token in keyring: " + kPromptDismissed);
     expectLoad(session, "dev", "");
     expectOk(session, {"delete", "dev"});
 }
@@ -194,7 +197,7 @@ TEST(SecretService, LockedCollectionWithAWrongPassword) {
     session.addLockedCollection("secret");
     session.setPromptPassword("wrong");
     session.startSecretService(true);
-    expectError(session, {"save", "dev", "t"}, "save token in keyring: the secret service prompt was dismissed");
+    expectError(session, {"save", "dev", "t"}, "save token in keyring: " + kPromptDismissed);
     expectLoad(session, "dev", "");  // nothing stored: no entry to find
 }
 

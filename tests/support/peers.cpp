@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -368,6 +369,19 @@ const std::string& PeerSession::home() const { return state_->home; }
 std::map<std::string, std::string> PeerSession::env() const { return state_->env(); }
 
 std::vector<int> PeerSession::pids() const { return state_->started; }
+
+std::vector<int> PeerSession::strays() const {
+    const State& s = *state_;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        std::vector<int> left = processesWithEnvironment("HOME=" + s.home);
+        std::erase_if(left, [&](int pid) {
+            return std::find(s.started.begin(), s.started.end(), pid) != s.started.end() || gone(pid);
+        });
+        if (left.empty() || Clock::now() > deadline) return left;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 void PeerSession::startBus() {
     State& s = *state_;

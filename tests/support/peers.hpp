@@ -63,6 +63,10 @@ public:
     // The PID of every process the session started (peers, the bus, gpg-agent), running or not.
     std::vector<int> pids() const;
 
+    // The processes running with this session's HOME that the session did not start: what the
+    // programs under test left behind. Any that are on their way out get two seconds to go.
+    std::vector<int> strays() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
