@@ -56,6 +56,10 @@ check_man_page veltrane NAME "       veltrane - Veltrane CMS CLI" SYNOPSIS "    
 check_man_page veltrane-posts-list NAME "       veltrane-posts-list - List posts for a site" SYNOPSIS \
   "       veltrane posts list [flags]" DESCRIPTION OPTIONS "       --page int" "              Page number (default 1)" \
   "OPTIONS INHERITED FROM PARENT COMMANDS" "       --output string" "SEE ALSO" "       veltrane-posts(1)"
+# What veltrane(1) adds to what the command tree tells, whole, as man shows it.
+diff -u "$source/tests/packaging/root_page_sections.txt" \
+  <(MANWIDTH=80 man -l "$work/prefix/share/man/man1/veltrane.1.gz" 2>/dev/null | sed -n '/^EXIT STATUS$/,/^SEE ALSO$/p') ||
+  fail "veltrane(1) lacks its exit status, environment and files as above"
 grep -q '__start_veltrane' "$work/prefix/share/bash-completion/completions/veltrane" || fail "bash file is no completion script"
 [[ "$(head -n 1 "$work/prefix/share/zsh/vendor-completions/_veltrane")" == "#compdef veltrane" ]] || fail "zsh file lacks #compdef"
 cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/prefix/bin/veltrane" completion fish) ||
