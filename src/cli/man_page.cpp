@@ -51,6 +51,14 @@ void appendParagraphs(std::string& page, std::string_view text) {
     }
 }
 
+// text as running text breakable after the given characters, its line breaks kept.
+void appendLines(std::string& page, std::string_view text, std::string_view breakers = "-/_") {
+    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1)) {
+        page.append(breakableAfter(text.substr(0, nl), breakers)).append("\n.br\n");
+    }
+    page.append(breakableAfter(text, breakers)).append("\n");
+}
+
 void appendFlags(std::string& page, std::string_view title, const std::vector<const Flag*>& flags) {
     if (!anyVisible(flags)) return;
     page.append(".SH ").append(title).append("\n");
@@ -63,16 +71,25 @@ void appendFlags(std::string& page, std::string_view title, const std::vector<co
         if (!description.valueName.empty())
             page.append(" \\fI").append(roffEscape(description.valueName)).append("\\fR");
         page.append("\n");
-        // Line breaks in a help text stay line breaks.
-        std::string_view help = description.help;
-        for (std::size_t nl; (nl = help.find('\n')) != std::string_view::npos; help.remove_prefix(nl + 1)) {
-            page.append(runningText(help.substr(0, nl))).append("\n.br\n");
-        }
-        page.append(runningText(help)).append("\n");
+        appendLines(page, description.help);
     }
 }
 
-std::string renderPage(const Command& cmd, const ManHeader& header) {
+void appendSection(std::string& page, const ManSection& section) {
+    page.append(".SH \"").append(roffEscape(section.title)).append("\"\n");
+    const std::string_view font = section.italicTerms ? "\\fI" : "\\fB";
+    for (const ManEntry& entry : section.entries) {
+        // Each term on a line of its own, so that a path breaks only where it is wider than the page.
+        for (std::size_t i = 0; i < entry.terms.size(); ++i) {
+            page.append(i == 0 ? ".TP\n" : ".TQ\n");
+            page.append(font).append(breakableAfter(entry.terms[i], "/")).append("\\fR\n");
+        }
+        // The names of variables that these texts are full of stay whole.
+        appendLines(page, entry.text, "-/");
+    }
+}
+
+std::string renderPage(const Command& cmd, const ManHeader& header, const std::vector<ManSection>& sections) {
     const std::string title = text::upperASCII(pageName(cmd));
     std::string page;
     page.append(".TH \"").append(roffEscape(title)).append("\" \"1\" \"").append(roffEscape(header.date));
@@ -98,6 +115,7 @@ std::string renderPage(const Command& cmd, const ManHeader& header) {
     appendParagraphs(page, cmd.longText.empty() ? cmd.shortText : cmd.longText);
     appendFlags(page, "OPTIONS", cmd.localFlags());
     appendFlags(page, "\"OPTIONS INHERITED FROM PARENT COMMANDS\"", cmd.inheritedFlags());
+    for (const ManSection& section : sections) appendSection(page, section);
 
     std::vector<const Command*> related;
     if (cmd.parent() != nullptr) related.push_back(cmd.parent());
@@ -114,10 +132,11 @@ std::string renderPage(const Command& cmd, const ManHeader& header) {
     return page;
 }
 
-void addPages(std::vector<ManPage>& pages, const Command& cmd, const ManHeader& header) {
-    pages.push_back({pageName(cmd), renderPage(cmd, header)});
+void addPages(std::vector<ManPage>& pages, const Command& cmd, const ManHeader& header,
+              const std::vector<ManSection>& sections) {
+    pages.push_back({pageName(cmd), renderPage(cmd, header, sections)});
     for (const Command* child : cmd.sortedCommands()) {
-        if (isDocumented(*child)) addPages(pages, *child, header);
+        if (isDocumented(*child)) addPages(pages, *child, header, {});
     }
 }
 
@@ -141,9 +160,10 @@ std::string roffEscape(std::string_view text) {
     return out;
 }
 
-std::vector<ManPage> manPages(const Command& root, const ManHeader& header) {
+std::vector<ManPage> manPages(const Command& root, const ManHeader& header,
+                              const std::vector<ManSection>& rootSections) {
     std::vector<ManPage> pages;
-    addPages(pages, root, header);
+    addPages(pages, root, header, rootSections);
     return pages;
 }
 

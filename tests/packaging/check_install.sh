@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and makes its .deb, and checks that the program,
 # the completion files, the manuals, the copyright file and the changelog land where the shells,
-# man and users look for them, that the program names the commit it was built from, and that
-# lintian finds nothing wrong with the package.
+# man and users look for them (bash, zsh and fish each complete from an install into ~/.local as
+# the README says), that the program names the commit it was built from, and that lintian finds
+# nothing wrong with the package.
 # Usage: check_install.sh BUILD_DIR CARRIES_RUNTIME SOURCE_DIR (CARRIES_RUNTIME: 1 when yaml-cpp and
 # the C++ runtime are linked into the program, 0 when they are shared libraries)
 set -euo pipefail
@@ -56,10 +57,34 @@ check_man_page veltrane NAME "       veltrane - Veltrane CMS CLI" SYNOPSIS "    
 check_man_page veltrane-posts-list NAME "       veltrane-posts-list - List posts for a site" SYNOPSIS \
   "       veltrane posts list [flags]" DESCRIPTION OPTIONS "       --page int" "              Page number (default 1)" \
   "OPTIONS INHERITED FROM PARENT COMMANDS" "       --output string" "SEE ALSO" "       veltrane-posts(1)"
+# What veltrane(1) adds to what the command tree tells, whole, as man shows it.
+diff -u "$source/tests/packaging/root_page_sections.txt" \
+  <(MANWIDTH=80 man -l "$work/prefix/share/man/man1/veltrane.1.gz" 2>/dev/null | sed -n '/^EXIT STATUS$/,/^SEE ALSO$/p') ||
+  fail "veltrane(1) lacks its exit status, environment and files as above"
 grep -q '__start_veltrane' "$work/prefix/share/bash-completion/completions/veltrane" || fail "bash file is no completion script"
 [[ "$(head -n 1 "$work/prefix/share/zsh/vendor-completions/_veltrane")" == "#compdef veltrane" ]] || fail "zsh file lacks #compdef"
 cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/prefix/bin/veltrane" completion fish) ||
   fail "fish file differs from what the program prints"
+
+# Installed into ~/.local of a home of its own, the completion is found as the README says: bash
+# (bash-completion's user directory) and fish (its user vendor directory) by themselves, zsh with
+# the README's one line before compinit. Each shell completes with the installed program.
+home="$work/home"
+mkdir "$home"
+cmake --install "$build" --prefix "$home/.local" >/dev/null
+as_user=(env -i HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin")
+answer=$("${as_user[@]}" bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion
+  _completion_loader veltrane
+  COMP_WORDS=(veltrane po); COMP_CWORD=1; COMP_LINE="veltrane po"; COMP_POINT=${#COMP_LINE}
+  __start_veltrane veltrane po veltrane && printf "%s\n" "${COMPREPLY[@]}"' 2>&1) || true
+[[ "$answer" == posts ]] || fail "bash does not complete from ~/.local: $answer"
+answer=$("${as_user[@]}" fish -c "complete -C 'veltrane po'" 2>&1) || true
+[[ "$answer" == $'posts\tManage posts' ]] || fail "fish does not complete from ~/.local: $answer"
+zsh_line=$(sed -n 's/^    \(fpath=(.*\)$/\1/p' "$source/README.md")
+[[ -n "$zsh_line" && "$zsh_line" != *$'\n'* ]] || fail "the README gives no single fpath line for zsh: $zsh_line"
+printf '%s\nautoload -Uz compinit && compinit\n' "$zsh_line" >"$home/.zshrc"
+answer=$("${as_user[@]}" zsh -i -c 'print -r -- ${_comps[veltrane]}' </dev/null 2>&1) || true
+[[ "$answer" == _veltrane ]] || fail "zsh with \"$zsh_line\" does not load the completion from ~/.local: $answer"
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/veltrane_*.deb)
@@ -79,6 +104,12 @@ done
 for path in ./usr/share/man/man1/veltrane.1.gz ./usr/share/doc/veltrane/copyright ./usr/share/doc/veltrane/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
+# The .deb's completion directories are among those the Debian shells search by themselves
+# (bash-completion searches the completions directory beside its own script, the package's).
+search=$("${as_user[@]}" zsh -f -c 'print -rl -- $fpath')
+grep -qx /usr/share/zsh/vendor-completions <<<"$search" || fail "zsh does not search /usr/share/zsh/vendor-completions"
+search=$("${as_user[@]}" fish -c 'printf "%s\n" $fish_complete_path')
+grep -qx /usr/share/fish/vendor_completions.d <<<"$search" || fail "fish does not search /usr/share/fish/vendor_completions.d"
 # Debian's norms: no error, no warning, and every hardening lintian checks for.
 findings=$(lintian --pedantic -I "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 if grep -Eq '^(E|W): |hardening-' <<<"$findings"; then

@@ -553,6 +553,35 @@ TEST(ManPages, OneForEveryPageOfTheManualFromTheSameTexts) {
     EXPECT_EQ(top.find("INHERITED"), std::string::npos);
 }
 
+// What the program adds goes on the root's page alone, after the options and before SEE ALSO: its
+// texts escaped as the tree's own, breakable after dashes and slashes but never inside a variable's
+// name, and each term on a line of its own.
+TEST(ManPages, TheProgramsSectionsGoOnTheRootPageBeforeSeeAlso) {
+    InProcess veltrane;
+    const auto root = cmd::newRootCmd(veltrane.env);
+    const std::vector<cli::ManSection> sections = {
+        {"EXIT STATUS", false, {{{"0"}, "Success."}, {{"1"}, "Any failure.\n.The error says which."}}},
+        {"FILES", true, {{{"~/.config/x-y/conf", "$DIR/'a_b'"}, "Read with \"-v\" from a_b/c."}}},
+    };
+    const std::vector<cli::ManPage> pages =
+        cli::manPages(*root, {"2026-12-15", "veltrane 0.1.0", "Veltrane Manual"}, sections);
+    ASSERT_EQ(pages.front().name, "veltrane");
+    const std::string& top = pages.front().text;
+    const std::string options = "\\fB\\-\\-verbose\\fR\nEnable verbose output\n";
+    const std::string added =
+        ".SH \"EXIT STATUS\"\n"
+        ".TP\n\\fB0\\fR\nSuccess.\n"
+        ".TP\n\\fB1\\fR\nAny failure.\n.br\n\\&.The error says which.\n"
+        ".SH \"FILES\"\n"
+        ".TP\n\\fI~/\\:.config/\\:x\\-y/\\:conf\\fR\n.TQ\n\\fI$DIR/\\:\\(aqa_b\\(aq\\fR\n"
+        "Read with \\(dq\\-\\:v\\(dq from a_b/\\:c.\n"
+        ".SH \"SEE ALSO\"\n\\fBveltrane\\-\\:api\\fR(1),\n";
+    EXPECT_NE(top.find(options + added), std::string::npos) << top;
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].text.find("EXIT STATUS"), std::string::npos) << pages[i].name;
+    }
+}
+
 TEST(ManPages, TextsReachRoffAsTheyAre) {
     const struct {
         std::string text;
