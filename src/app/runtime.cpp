@@ -1,5 +1,7 @@
 #include "app/runtime.hpp"
 
+#include <thread>
+
 #include "core/error.hpp"
 #include "keyring/token_store.hpp"
 #include "text/quote.hpp"
@@ -15,18 +17,24 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
     if (resolved.profile.BaseURL.empty()) {
         throw Error("profile " + text::quote(resolved.name) + " has no base_url set");
     }
-    // Loading libcurl and the libraries behind it is the longest step of a request: it happens
-    // while the token store answers. A failure shows when the transport is asked for again,
+    // Loading libcurl and the libraries behind it takes longer than all the token store does: it
+    // goes on on a thread of its own from the moment the store's calls are out, when the store's
+    // own library is loaded (the dynamic loader loads one library at a time) and nothing will
+    // change the environment any more. A failure shows when the transport is asked for again,
     // after any failure of the store, as it would without the overlap.
     std::unique_ptr<client::Transport> transport;
-    const auto openTransport = [&] {
-        try {
-            transport = env.openTransport();
-        } catch (const Error&) {
-        }
+    std::jthread loading;  // joined before transport goes, on every path
+    const auto startLoading = [&] {
+        loading = std::jthread([&] {
+            try {
+                transport = env.openTransport();
+            } catch (...) {
+            }
+        });
     };
     std::string stored;
-    if (token == TokenNeed::Load) stored = keyring::LoadToken(env.openTokenStore, resolved.name, openTransport);
+    if (token == TokenNeed::Load) stored = keyring::LoadToken(env.openTokenStore, resolved.name, startLoading);
+    if (loading.joinable()) loading.join();
     if (!transport) transport = env.openTransport();
     runtime.ProfileName = std::move(resolved.name);
     runtime.Profile = std::move(resolved.profile);
