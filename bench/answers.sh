@@ -25,14 +25,17 @@ about 100 KB nested 10,000 levels deep, whose JSON view is about 100 MB and YAML
 the peak memory of three commands that read 32 MiB of JSON whole (a sign-in answer, an OpenAPI
 document with the 32 MiB beside its paths, a \`--json-file\` payload), each holding about 11
 million empty objects, the shape that costs a value model the most per byte; per input byte above
-the same command's peak with a few bytes of the same shape.
+the same command's peak with a few bytes of the same shape. Then \`sites list\` of the 10,000-row
+answer over a loopback link that a relay of the benchmark's own paces to 50 Mbit/s, from a server
+that gzips the answer when asked to, next to \`curl\` without \`--compressed\`, which takes it as it
+is.
 Measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build, with \`bench/answers_bench.cpp\`.
 
 $table
 
 Targets: 10,000 rows within 2.0x of curl and 200,000 rows within 3.0x, every view; at most 3
 bytes of peak memory per answer byte, and per byte of any JSON read whole; the deep answer under
-64 MiB in every view.
+64 MiB in every view; over the paced link, at most 0.35x of curl's time.
 
 The answer is read into one buffer (sized by Content-Length when the service gives it, on huge
 pages when it is large) and decoded in place by the program's own decoder into a tape of 32-bit

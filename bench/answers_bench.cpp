@@ -25,7 +25,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <zlib.h>
 
 #include "peers.hpp"
 
@@ -102,7 +106,8 @@ std::string deepAnswer() {
 }
 
 // Reads one request from fd, its body included, so that closing after the answer resets nothing.
-bool readRequest(int fd) {
+// head, when given, gets the request's head in lower case.
+bool readRequest(int fd, std::string* head = nullptr) {
     std::string data;
     char chunk[65536];
     std::size_t headEnd = std::string::npos;
@@ -112,10 +117,11 @@ bool readRequest(int fd) {
         if (n <= 0) return false;
         data.append(chunk, static_cast<std::size_t>(n));
         if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
-            std::string head = data.substr(0, headEnd);
-            for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const std::size_t at = head.find("\r\ncontent-length:");
-            if (at != std::string::npos) length = std::stoul(head.substr(at + 17));
+            std::string lower = data.substr(0, headEnd);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::size_t at = lower.find("\r\ncontent-length:");
+            if (at != std::string::npos) length = std::stoul(lower.substr(at + 17));
+            if (head != nullptr) *head = std::move(lower);
         }
     }
     return true;
@@ -136,8 +142,10 @@ void writeAll(int fd, std::string_view data) {
 // would.
 class ServerProcess {
 public:
-    // body is only read: the caller's copy can go as soon as the server has started.
-    explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}) : bodyBytes_(body.size()) {
+    // body is only read: the caller's copy can go as soon as the server has started. With
+    // gzipped, a request that asks for gzip gets that instead, as the body's encoding.
+    explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}, std::string gzipped = {})
+        : bodyBytes_(body.size()) {
         const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -154,7 +162,7 @@ public:
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
             close(control[1]);
-            serve(listener, control[0], body, std::move(script));
+            serve(listener, control[0], body, std::move(script), gzipped);
             _exit(0);
         }
         close(listener);
@@ -169,13 +177,16 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
     double bodyBytes() const { return static_cast<double>(bodyBytes_); }
 
 private:
-    static void serve(int listener, int control, const std::string& body, std::vector<std::string> script) {
-        auto answer = [](const std::string& text) {
+    static void serve(int listener, int control, const std::string& body, std::vector<std::string> script,
+                      const std::string& gzipped) {
+        auto answer = [](const std::string& text, bool compressed) {
             return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                   std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n";
+                   std::to_string(text.size()) + (compressed ? "\r\nContent-Encoding: gzip" : "") +
+                   "\r\nConnection: close\r\n\r\n";
         };
         std::size_t next = 0;
         for (;;) {
@@ -183,9 +194,11 @@ private:
             if (poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
             const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
-            if (readRequest(fd)) {
-                const std::string& text = next < script.size() ? script[next++] : body;
-                writeAll(fd, answer(text));
+            std::string head;
+            if (readRequest(fd, &head)) {
+                const bool compressed = !gzipped.empty() && head.find("\r\naccept-encoding: gzip") != std::string::npos;
+                const std::string& text = compressed ? gzipped : next < script.size() ? script[next++] : body;
+                writeAll(fd, answer(text, compressed));
                 writeAll(fd, text);
                 shutdown(fd, SHUT_WR);
                 char drain[4096];
@@ -201,6 +214,93 @@ private:
     int port_ = 0;
     std::size_t bodyBytes_;
 };
+
+// A relay in a process of its own between a client and the server at port, one connection at a
+// time: what the client sends goes on at once, what the server sends goes back at bytesPerSecond,
+// as over a slow link.
+class PacedRelay {
+public:
+    PacedRelay(int port, double bytesPerSecond) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            throw std::runtime_error("cannot listen");
+        }
+        port_ = ntohs(address.sin_port);
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            for (;;) {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) relay(client, port, bytesPerSecond);
+            }
+        }
+        close(listener);
+    }
+    ~PacedRelay() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    PacedRelay(const PacedRelay&) = delete;
+    PacedRelay& operator=(const PacedRelay&) = delete;
+
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    static void relay(int client, int port, double bytesPerSecond) {
+        const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            double sent = 0;
+            char chunk[16384];
+            for (;;) {
+                pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0) break;
+                if (fds[0].revents != 0) {
+                    const ssize_t n = read(client, chunk, sizeof chunk);
+                    if (n <= 0) break;
+                    writeAll(server, std::string_view(chunk, static_cast<std::size_t>(n)));
+                }
+                if (fds[1].revents != 0) {
+                    const ssize_t n = read(server, chunk, sizeof chunk);
+                    if (n <= 0) break;
+                    sent += static_cast<double>(n);
+                    std::this_thread::sleep_until(start + std::chrono::duration<double>(sent / bytesPerSecond));
+                    writeAll(client, std::string_view(chunk, static_cast<std::size_t>(n)));
+                }
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+std::string gzipped(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
@@ -235,7 +335,7 @@ int main(int argc, char** argv) {
     session.startSecretService(true);
     const std::map<std::string, std::string> env = session.env();
     // Each server listens on a port of its own; the profile follows it.
-    auto pointAt = [&](const ServerProcess& server) {
+    auto pointAt = [&](const auto& server) {
         runQuietly(veltrane, {"config", "set", "--base-url", server.baseURL()}, env);
     };
 
@@ -323,6 +423,32 @@ int main(int argc, char** argv) {
         }
         std::printf("| `%s` | %.1f MiB | %.1f |\n", what, peaks[1] / 1024,
                     (peaks[1] - peaks[0]) * 1024 / static_cast<double>(bytes[1] - bytes[0]));
+    }
+
+    // A service that gzips, 50 Mbit/s away: veltrane asks for gzip, curl without --compressed
+    // takes the answer as it is.
+    {
+        const std::string answer = postsAnswer(10000);
+        const std::string compressed = gzipped(answer);
+        const ServerProcess server(answer, {}, compressed);
+        const PacedRelay link(server.port(), 50e6 / 8);
+        pointAt(link);
+        std::map<std::string, std::vector<double>> millis;
+        for (int round = 0; round < runs; ++round) {
+            for (const Way& w : waysTo(veltrane, link.baseURL())) {
+                if (w.label == "table" || w.label == "curl alone") {
+                    millis[w.label].push_back(runQuietly(w.program, w.args, env).millis);
+                }
+            }
+        }
+        const double curl = median(millis["curl alone"]);
+        std::printf(
+            "\n| 10000 rows over 50 Mbit/s, %.1f MB, %.0f KB gzipped | median of %d | vs curl |\n"
+            "|---|---|---|\n",
+            static_cast<double>(answer.size()) / 1e6, static_cast<double>(compressed.size()) / 1e3, runs);
+        std::printf("| `veltrane sites list` | %.0f ms | %.2fx |\n", median(millis["table"]),
+                    median(millis["table"]) / curl);
+        std::printf("| `curl` without `--compressed` | %.0f ms | 1.00x |\n", curl);
     }
     return 0;
 }
