@@ -25,12 +25,16 @@ uploading a 1 GiB file with \`veltrane media upload\`, \`veltrane api request --
 
 $table
 
-Targets: each request within 1.3x of curl; an upload within 1.2x of curl's time and under 32 MiB
+Targets: each request within 1.1x of curl; an upload within 1.2x of curl's time and under 32 MiB
 of memory. Uploads read the file from disk while the body is sent, so their memory does not grow
-with the file. A request loads libcurl and the libraries behind it (about 13 ms here, most of
-curl's own run) while the Secret Service works on the first calls for the token, and ends
-without tearing those libraries down (about 1 ms of work at exit); before both, \`sites list\`
-took 1.35x of curl. \`api request\` reads the token once, as \`sites list\` does; while it read it a
-second time for its own transport, it took 1.34x to 1.38x of curl. Run \`bench/request.sh\` to
-measure again.
+with the file. A request loads libcurl and the libraries behind it (about 8 ms here, most of
+curl's own run) on a thread of its own once the Secret Service has the calls for the token, and
+ends without tearing those libraries down (about 1 ms of work at exit). Loaded on the main thread
+between the store's calls, measured 2027-01-01 in turns with the thread, \`sites list\` took
+1.19x-1.26x of curl against 1.13x-1.18x with it; before the loading overlapped the store at all,
+1.35x. What stays above curl is what curl does not do: libsystemd (about 1.5 ms with the libraries
+behind it) is loaded before libcurl, since the dynamic loader loads one library at a time, and the
+program's own start-up and configuration come first. \`api request\` reads the token once, as
+\`sites list\` does; while it read it a second time for its own transport, it took 1.34x to 1.38x
+of curl. Run \`bench/request.sh\` to measure again.
 MD
