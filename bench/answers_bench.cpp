@@ -135,6 +135,21 @@ void writeAll(int fd, std::string_view data) {
     }
 }
 
+// A socket listening on 127.0.0.1 at a port the system picks, which port receives.
+int listenOnLoopback(int& port) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener, 16) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        throw std::runtime_error("cannot listen");
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A plain HTTP server in a process of its own, one connection at a time: it answers the scripted
 // bodies first, then always body, each whole with Content-Length, and closes. The benchmark's own
 // process stays small (every program it starts is forked from it, and a child's peak memory
@@ -146,16 +161,7 @@ public:
     // gzipped, a request that asks for gzip gets that instead, as the body's encoding.
     explicit ServerProcess(const std::string& body, std::vector<std::string> script = {}, std::string gzipped = {})
         : bodyBytes_(body.size()) {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            throw std::runtime_error("cannot listen");
-        }
-        port_ = ntohs(address.sin_port);
+        const int listener = listenOnLoopback(port_);
         int control[2];
         if (pipe(control) != 0) throw std::runtime_error("pipe failed");
         pid_ = fork();
@@ -221,16 +227,7 @@ private:
 class PacedRelay {
 public:
     PacedRelay(int port, double bytesPerSecond) {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            throw std::runtime_error("cannot listen");
-        }
-        port_ = ntohs(address.sin_port);
+        const int listener = listenOnLoopback(port_);
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
