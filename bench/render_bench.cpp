@@ -52,11 +52,12 @@ protected:
 void render(benchmark::State& state, const char* format) {
     std::string text = posts(static_cast<int>(state.range(0)));
     const veltrane::json::Document list = *veltrane::json::Document::decode(text);
+    const veltrane::output::Format view = veltrane::output::parseFormat(format);
     std::size_t bytes = 0;
     for (auto _ : state) {
         CountingBuffer buffer;
         std::ostream out(&buffer);
-        veltrane::output::Print(out, list, format, false);
+        veltrane::output::Print(out, list, view, false);
         bytes = buffer.count;
         benchmark::DoNotOptimize(bytes);
     }

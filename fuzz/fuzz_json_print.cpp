@@ -92,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     veltrane::fuzz::DiscardStream out;
     for (const bool terminal : {false, true}) {
-        for (const char* format : {"table", "json", "yaml"}) veltrane::output::Print(out, *answer, format, terminal);
+        for (const auto format :
+             {veltrane::output::Format::Table, veltrane::output::Format::JSON, veltrane::output::Format::YAML}) {
+            veltrane::output::Print(out, *answer, format, terminal);
+        }
     }
     const std::string written = json::toText(answer->root());
     std::string again = written;

@@ -9,7 +9,7 @@
 
 namespace veltrane::app {
 
-Runtime Build(const Env& env, const std::string& profile, const std::string& site, const std::string& output,
+Runtime Build(const Env& env, const std::string& profile, const std::string& site, output::Format output,
               std::chrono::nanoseconds timeout, bool verbose, TokenNeed token) {
     Runtime runtime;
     runtime.Config = config::Load(env.configPath());

@@ -8,6 +8,7 @@
 #include "app/env.hpp"
 #include "client/api_client.hpp"
 #include "config/config.hpp"
+#include "output/print.hpp"
 
 namespace veltrane::app {
 
@@ -18,9 +19,9 @@ enum class TokenNeed { Load, Skip };
 struct Runtime {
     config::Config Config;
     std::string ProfileName;
-    config::Profile Profile;  // as stored, trailing "/"s and all
-    std::string Site;         // trimmed of white space; may be empty
-    std::string Output;       // as given; checked when printing
+    config::Profile Profile;                        // as stored, trailing "/"s and all
+    std::string Site;                               // trimmed of white space; may be empty
+    output::Format Output = output::Format::Table;  // the view of --output, for commands that print
     bool Verbose = false;
     std::unique_ptr<client::APIClient> Client;  // with the token, unless it was skipped
     // The --timeout value: the client's time limit, and the deadline of the command's request
@@ -31,7 +32,7 @@ struct Runtime {
 // Loads the configuration, resolves the profile (the current one when profile is empty),
 // requires its base URL ("profile %q has no base_url set") and loads its token unless token is
 // Skip, all through env. Nothing is sent.
-Runtime Build(const Env& env, const std::string& profile, const std::string& site, const std::string& output,
+Runtime Build(const Env& env, const std::string& profile, const std::string& site, output::Format output,
               std::chrono::nanoseconds timeout, bool verbose, TokenNeed token = TokenNeed::Load);
 
 }  // namespace veltrane::app

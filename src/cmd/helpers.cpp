@@ -8,14 +8,22 @@
 
 namespace veltrane::cmd {
 
-app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token) {
+namespace {
+
+app::Runtime build(const app::Env& env, app::TokenNeed token, output::Format view) {
     const app::GlobalOptions& global = env.global;
-    return app::Build(env, global.profile, global.site, global.output, global.timeout, global.verbose, token);
+    return app::Build(env, global.profile, global.site, view, global.timeout, global.verbose, token);
+}
+
+}  // namespace
+
+// A command that prints no answer never looks at --output, which it leaves unchecked.
+app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token) {
+    return build(env, token, output::Format::Table);
 }
 
 app::Runtime buildPrintingRuntime(const app::Env& env, app::TokenNeed token) {
-    output::checkFormat(env.global.output);
-    return buildRuntime(env, token);
+    return build(env, token, output::parseFormat(env.global.output));
 }
 
 client::Deadline withContext(std::chrono::nanoseconds timeout) {
@@ -51,7 +59,7 @@ std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
     return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err, env.errColumns) : nullptr;
 }
 
-void printResult(const app::Env& env, const json::Document& answer, const std::string& format) {
+void printResult(const app::Env& env, const json::Document& answer, output::Format format) {
     output::Print(env.out, answer, format, env.outIsTerminal);
 }
 

@@ -9,6 +9,7 @@
 #include "app/runtime.hpp"
 #include "client/api_client.hpp"
 #include "json/document.hpp"
+#include "output/print.hpp"
 #include "output/progress_line.hpp"
 
 namespace veltrane::cmd {
@@ -35,6 +36,6 @@ json::Document readJSONFile(const std::string& path);
 std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
 // Prints a decoded answer on the environment's output in the given format.
-void printResult(const app::Env& env, const json::Document& answer, const std::string& format);
+void printResult(const app::Env& env, const json::Document& answer, output::Format format);
 
 }  // namespace veltrane::cmd

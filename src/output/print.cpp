@@ -87,24 +87,22 @@ void printYAML(TextSink& out, const json::Document& answer) {
     out.put('\n');
 }
 
-using Printer = void (*)(TextSink&, const json::Document&);
-
-Printer printerFor(std::string_view format) {
-    const std::string name = text::toLower(format);
-    if (name == "json") {
-        return [](TextSink& out, const json::Document& document) { printJSON(out, document, document.root()); };
-    }
-    if (name == "yaml") return printYAML;
-    if (name == "table") return printTable;
-    throw Error("unsupported output format " + text::quote(format));
-}
+void printJSONView(TextSink& out, const json::Document& answer) { printJSON(out, answer, answer.root()); }
 
 }  // namespace
 
-void checkFormat(std::string_view format) { printerFor(format); }
+Format parseFormat(std::string_view name) {
+    const std::string lowered = text::toLower(name);
+    if (lowered == "table") return Format::Table;
+    if (lowered == "json") return Format::JSON;
+    if (lowered == "yaml") return Format::YAML;
+    throw Error("unsupported output format " + text::quote(name));
+}
 
-void Print(std::ostream& stream, const json::Document& answer, std::string_view format, bool outIsTerminal) {
-    const Printer print = printerFor(format);
+void Print(std::ostream& stream, const json::Document& answer, Format format, bool outIsTerminal) {
+    void (*const print)(TextSink&, const json::Document&) = format == Format::JSON   ? printJSONView
+                                                            : format == Format::YAML ? printYAML
+                                                                                     : printTable;
     // JSON and YAML escape C0 controls themselves but JSON keeps DEL and C1 controls as they
     // are, so every view passes through the same filter.
     text::ShownStream shown(stream, outIsTerminal);

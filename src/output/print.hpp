@@ -7,14 +7,16 @@
 
 namespace veltrane::output {
 
-// format is "table", "json" or "yaml" in any mix of case; anything else fails with
-// "unsupported output format %q" before anything is printed. When out is a terminal, control
-// characters from the answer are shown visibly (text::visibleControls) instead of being acted on.
-// The text goes out in pieces of bounded size, however long it is.
-// Fails as Print does when format names no view; commands that print call it before they do
-// their work, so that a mistyped --output costs nothing.
-void checkFormat(std::string_view format);
+enum class Format { Table, JSON, YAML };
 
-void Print(std::ostream& out, const json::Document& answer, std::string_view format, bool outIsTerminal);
+// The view that name names: "table", "json" or "yaml" in any mix of case; anything else fails
+// with "unsupported output format %q". Commands that print parse --output before they do their
+// work, so that a mistyped view costs nothing.
+Format parseFormat(std::string_view name);
+
+// When out is a terminal, control characters from the answer are shown visibly
+// (text::visibleControls) instead of being acted on. The text goes out in pieces of bounded size,
+// however long it is.
+void Print(std::ostream& out, const json::Document& answer, Format format, bool outIsTerminal);
 
 }  // namespace veltrane::output

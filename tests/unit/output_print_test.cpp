@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "document_of.hpp"
+#include "error_of.hpp"
 #include "json/document.hpp"
 #include "text/text_sink.hpp"
 #include "text/visible_controls.hpp"
@@ -26,7 +27,7 @@ json::Document decoded(std::string_view json) {
 
 std::string render(const json::Document& value, std::string_view format) {
     std::ostringstream out;
-    Print(out, value, format, false);
+    Print(out, value, parseFormat(format), false);
     return out.str();
 }
 
@@ -164,7 +165,7 @@ TEST(Print, ControlCharactersOnATerminal) {
     for (const auto& c : cases) {
         for (const bool terminal : {false, true}) {
             std::ostringstream out;
-            Print(out, decoded(answer), c.format, terminal);
+            Print(out, decoded(answer), parseFormat(c.format), terminal);
             EXPECT_EQ(out.str(), terminal ? c.terminal : c.piped) << c.format << (terminal ? " on a terminal" : "");
         }
     }
@@ -179,21 +180,17 @@ TEST(Print, LongOutputOnATerminalShowsAsTheWholeWould) {
         const std::string piped = render(answer, format);
         ASSERT_GT(piped.size(), 3 * text::TextSink::kBufferSize) << format;
         std::ostringstream out;
-        Print(out, answer, format, true);
+        Print(out, answer, parseFormat(format), true);
         EXPECT_EQ(out.str(), text::visibleControls(piped)) << format;
     }
 }
 
-TEST(Print, UnknownFormatsPrintNothing) {
+TEST(Print, FormatNamesInAnyCaseAndNothingElse) {
+    EXPECT_EQ(parseFormat("JSON"), Format::JSON);
+    EXPECT_EQ(parseFormat("Table"), Format::Table);
+    EXPECT_EQ(parseFormat("yAmL"), Format::YAML);
     for (const std::string format : {"xml", "", " json", "json ", "tables"}) {
-        std::ostringstream out;
-        try {
-            Print(out, decoded("{\"a\": 1}"), format, false);
-            FAIL() << format;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), "unsupported output format \"" + format + "\"");
-        }
-        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(testing::errorOf([&] { parseFormat(format); }), "unsupported output format \"" + format + "\"");
     }
 }
 
@@ -202,14 +199,14 @@ TEST(Print, EncodingFailuresAreWrapped) {
     const nlohmann::json list = {1.0, inf};
     std::ostringstream out;
     try {
-        Print(out, testing::documentOf(list), "table", false);
+        Print(out, testing::documentOf(list), Format::Table, false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
     }
     EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
     try {
-        Print(out, testing::documentOf(nlohmann::json{{"a", inf}}), "json", false);
+        Print(out, testing::documentOf(nlohmann::json{{"a", inf}}), Format::JSON, false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");
