@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/payload.hpp"
-#include "api/request_options.hpp"
 #include "client/query.hpp"
+#include "cmd/api/payload.hpp"
+#include "cmd/api/request_options.hpp"
 #include "text/unicode.hpp"
 #include "words.hpp"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/request_options.hpp"
 #include "client/query.hpp"
 #include "client/url.hpp"
+#include "cmd/api/request_options.hpp"
 #include "core/error.hpp"
 #include "words.hpp"
 

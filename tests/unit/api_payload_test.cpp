@@ -1,5 +1,5 @@
 // The body of a free-form request: JSON as typed or read from a file, a form, or multipart parts.
-#include "api/payload.hpp"
+#include "cmd/api/payload.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The key=value items of a free-form request: parsing them, filling path templates, building the URL.
-#include "api/request_options.hpp"
+#include "cmd/api/request_options.hpp"
 
 #include <gtest/gtest.h>
 

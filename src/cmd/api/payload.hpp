@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "api/request_options.hpp"
 #include "client/request_body.hpp"
+#include "cmd/api/request_options.hpp"
 
 namespace veltrane::api {
 

@@ -1,4 +1,4 @@
-#include "api/request_flags.hpp"
+#include "cmd/api/request_flags.hpp"
 
 namespace veltrane::api {
 

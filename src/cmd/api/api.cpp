@@ -1,4 +1,4 @@
-#include "cmd/api.hpp"
+#include "cmd/api/api.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <map>
 #include <ostream>
 
-#include "api/request_flags.hpp"
 #include "client/api_client.hpp"
-#include "cmd/api_generated.hpp"
+#include "cmd/api/operations.hpp"
+#include "cmd/api/request.hpp"
+#include "cmd/api/request_flags.hpp"
 #include "cmd/commands.hpp"
-#include "cmd/execute_request.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
 #include "json/read.hpp"

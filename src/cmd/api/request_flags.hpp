@@ -1,7 +1,7 @@
 #pragma once
 // The flags of a free-form request, bound to its record.
-#include "api/request_options.hpp"
 #include "cli/flag.hpp"
+#include "cmd/api/request_options.hpp"
 
 namespace veltrane::api {
 

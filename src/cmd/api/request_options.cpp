@@ -1,4 +1,4 @@
-#include "api/request_options.hpp"
+#include "cmd/api/request_options.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "api/payload.hpp"
+#include "cmd/api/payload.hpp"
 
 #include "client/multipart.hpp"
 #include "client/query.hpp"

@@ -3,9 +3,9 @@
 // command per operation in it.
 #include <memory>
 
-#include "api/request_options.hpp"
 #include "app/env.hpp"
 #include "cli/command.hpp"
+#include "cmd/api/request_options.hpp"
 #include "cmd/command_shape.hpp"
 #include "manifest/manifest.hpp"
 

@@ -1,9 +1,9 @@
-#include "cmd/execute_request.hpp"
+#include "cmd/api/request.hpp"
 
 #include <ostream>
 
-#include "api/payload.hpp"
 #include "client/api_client.hpp"
+#include "cmd/api/payload.hpp"
 #include "cmd/helpers.hpp"
 #include "core/error.hpp"
 #include "json/document.hpp"

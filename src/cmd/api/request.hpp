@@ -1,8 +1,8 @@
 #pragma once
 // Sending one free-form request (api request and the commands made from the manifest).
-#include "api/request_options.hpp"
 #include "app/env.hpp"
 #include "app/runtime.hpp"
+#include "cmd/api/request_options.hpp"
 
 namespace veltrane::cmd {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "api/request_options.hpp"
 #include "app/env.hpp"
 #include "cli/command.hpp"
+#include "cmd/api/request_options.hpp"
 #include "cmd/command_shape.hpp"
 
 namespace veltrane::cmd {

@@ -1,10 +1,10 @@
-#include "cmd/api_generated.hpp"
+#include "cmd/api/operations.hpp"
 
 #include <memory>
 #include <string>
 
-#include "api/request_flags.hpp"
-#include "cmd/execute_request.hpp"
+#include "cmd/api/request.hpp"
+#include "cmd/api/request_flags.hpp"
 #include "cmd/helpers.hpp"
 
 namespace veltrane::cmd {
