@@ -6,7 +6,6 @@
 #include "client/header_value.hpp"
 #include "client/query.hpp"
 #include "cmd/commands.hpp"
-#include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
 #include "config/config.hpp"
 #include "core/error.hpp"

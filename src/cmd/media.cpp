@@ -1,7 +1,6 @@
 #include "cmd/media.hpp"
 
 #include "cmd/commands.hpp"
-#include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
 #include "core/error.hpp"
 #include "core/path.hpp"

@@ -1,11 +1,34 @@
 #include "cmd/posts.hpp"
 
 #include "cmd/commands.hpp"
-#include "cmd/helpers.hpp"
 #include "cmd/service_call.hpp"
 #include "core/error.hpp"
+#include "core/read_file.hpp"
+#include "json/read.hpp"
+#include "text/quote.hpp"
 
 namespace veltrane::cmd {
+
+json::Document readJSONFile(const std::string& path) {
+    std::string content;
+    try {
+        content = readWholeFile(path, json::kMaxTextBytes);
+    } catch (const Error& e) {
+        throw Error::wrap("read file " + text::quote(path), e);
+    }
+    std::optional<json::Document> value;
+    try {
+        value = json::read(std::move(content));
+    } catch (const Error& e) {
+        throw Error::wrap("unmarshal json payload", e);
+    }
+    const json::Kind kind = value->root().kind();
+    if (kind != json::Kind::Object && kind != json::Kind::Null) {
+        throw Error::wrap("unmarshal json payload", Error("the payload is not a JSON object"));
+    }
+    return std::move(*value);
+}
+
 namespace {
 
 // The payload of create and update, read before the deadline starts.

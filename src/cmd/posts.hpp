@@ -7,6 +7,7 @@
 #include "cli/command.hpp"
 #include "cmd/command_shape.hpp"
 #include "cmd/site_commands.hpp"
+#include "json/document.hpp"
 
 namespace veltrane::cmd {
 
@@ -20,6 +21,10 @@ struct PostsPayloadOptions : CommandOptions {
     std::string file;
     bool operator==(const PostsPayloadOptions&) const = default;
 };
+
+// The JSON object in a file: "read file %q: %w", "unmarshal json payload: %w". A file holding
+// null gives null.
+json::Document readJSONFile(const std::string& path);
 
 void runPostsList(const PostsListOptions& options, app::Env& env);
 void runPostsCreate(const PostsPayloadOptions& options, app::Env& env);

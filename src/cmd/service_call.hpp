@@ -1,22 +1,48 @@
 #pragma once
 // The frame every command that talks to the service runs: the run-time context from the global
 // flags first, then the command's own checks, then one request under the deadline, whose answer
-// is printed in the --output format.
+// is printed in the --output format; and the steps of that frame for the commands that take them
+// one by one (the api family, sign-in, uploads).
 //
 //     SiteCall call(env);                          // run-time context, then the site
 //     const json::Document payload = ...;          // the command's own checks
 //     call.send([&](client::APIClient& client, client::Deadline deadline) {
 //         return client.Post(deadline, call.path("posts"), payload.root(), true);
 //     });
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/env.hpp"
 #include "app/runtime.hpp"
+#include "client/api_client.hpp"
 #include "json/document.hpp"
+#include "output/print.hpp"
+#include "output/progress_line.hpp"
 
 namespace veltrane::cmd {
+
+// Build with the environment and the values of its global flags.
+app::Runtime buildRuntime(const app::Env& env, app::TokenNeed token = app::TokenNeed::Load);
+
+// The same for a command that prints its answer in the --output view: a view that does not
+// exist fails first, before the configuration is read and before anything is sent.
+app::Runtime buildPrintingRuntime(const app::Env& env, app::TokenNeed token = app::TokenNeed::Load);
+
+// A deadline timeout from now (30 seconds when zero or negative). Callers pass Runtime::Timeout.
+client::Deadline withContext(std::chrono::nanoseconds timeout);
+
+// site, or "site is required; provide --site" when it is empty.
+const std::string& requiredSite(const std::string& site);
+
+// The progress line for an upload when the error stream is a terminal; nullptr otherwise. It is
+// wiped when it goes, so it must go before anything else is printed.
+std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
+
+// Prints a decoded answer on the environment's output in the given format.
+void printResult(const app::Env& env, const json::Document& answer, output::Format format);
 
 // One request through the run-time context's client; returns the decoded answer.
 using ServiceRequest = std::function<json::Document(client::APIClient&, client::Deadline)>;

@@ -11,7 +11,7 @@
 #include "cmd/api/request.hpp"
 #include "cmd/api/request_flags.hpp"
 #include "cmd/commands.hpp"
-#include "cmd/helpers.hpp"
+#include "cmd/service_call.hpp"
 #include "core/error.hpp"
 #include "json/read.hpp"
 #include "json/skim.hpp"
@@ -76,6 +76,7 @@ std::string padded(std::string text, std::size_t width) {
 
 void runAPIRequest(const APIRequestOptions& options, app::Env& env) {
     const app::Runtime runtime = buildPrintingRuntime(env, tokenNeed(options.request));
+    // Here, before the method: an operation of the manifest always has its path.
     if (options.request.Path.empty()) throw Error("--path is required");
     executeAPIRequest(env, runtime, options.request);
 }

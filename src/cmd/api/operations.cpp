@@ -5,7 +5,7 @@
 
 #include "cmd/api/request.hpp"
 #include "cmd/api/request_flags.hpp"
-#include "cmd/helpers.hpp"
+#include "cmd/service_call.hpp"
 
 namespace veltrane::cmd {
 

@@ -49,8 +49,12 @@ void addFilePart(client::MultipartBody& multipart, const std::string& item) {
 
 }  // namespace
 
-std::optional<std::string> resolveJSONPayload(const std::string& inlineJSON, const std::string& file) {
+void requireOneJSONSource(const std::string& inlineJSON, const std::string& file) {
     if (!inlineJSON.empty() && !file.empty()) throw Error("use either --json or --json-file, not both");
+}
+
+std::optional<std::string> resolveJSONPayload(const std::string& inlineJSON, const std::string& file) {
+    requireOneJSONSource(inlineJSON, file);
     if (!inlineJSON.empty()) {
         checkJSON(inlineJSON, "invalid --json payload");
         return inlineJSON;

@@ -18,6 +18,9 @@ struct Payload {
 // Chosen by how many items of each kind were given, not by what they hold.
 Payload buildPayload(const requestOptions& options);
 
+// "use either --json or --json-file, not both" when both are given.
+void requireOneJSONSource(const std::string& inlineJSON, const std::string& file);
+
 // The JSON body's bytes as typed or as the file holds them, once they read as one JSON value of
 // any kind; none when neither is given. Throws "use either --json or --json-file, not both",
 // "invalid --json payload: %w", "read json file: %w" or "invalid json file payload: %w".

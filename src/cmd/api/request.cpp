@@ -4,7 +4,7 @@
 
 #include "client/api_client.hpp"
 #include "cmd/api/payload.hpp"
-#include "cmd/helpers.hpp"
+#include "cmd/service_call.hpp"
 #include "core/error.hpp"
 #include "json/document.hpp"
 #include "text/ascii.hpp"
@@ -39,10 +39,8 @@ app::TokenNeed tokenNeed(const api::requestOptions& options) {
 
 void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::requestOptions& options) {
     if (options.Method.empty()) throw Error("--method is required");
-    if (options.Path.empty()) throw Error("--path is required");
-    if (!options.JSONBody.empty() && !options.JSONFile.empty()) {
-        throw Error("use either --json or --json-file, not both");
-    }
+    // Before the URL, and whichever body goes out.
+    api::requireOneJSONSource(options.JSONBody, options.JSONFile);
     client::Call call{.method = upperMethod(options.Method),
                       .url = api::buildRequestURL(runtime.Profile.BaseURL, options.Path, options.QueryPairs),
                       .sendToken = options.RequireAuth,
