@@ -57,7 +57,7 @@ void render(benchmark::State& state, const char* format) {
     for (auto _ : state) {
         CountingBuffer buffer;
         std::ostream out(&buffer);
-        veltrane::output::Print(out, list, view, false);
+        veltrane::output::Print(veltrane::console::Streams(out, out), list, view);
         bytes = buffer.count;
         benchmark::DoNotOptimize(bytes);
     }

@@ -91,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     veltrane::fuzz::DiscardStream out;
+    veltrane::console::Streams streams(out, out);
     for (const bool terminal : {false, true}) {
+        streams.setTerminals(terminal, false);
         for (const auto format :
              {veltrane::output::Format::Table, veltrane::output::Format::JSON, veltrane::output::Format::YAML}) {
-            veltrane::output::Print(out, *answer, format, terminal);
+            veltrane::output::Print(streams, *answer, format);
         }
     }
     const std::string written = json::toText(answer->root());

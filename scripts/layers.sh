@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Refuses an include against the layer order of src/: core; text; json; yaml; cli; config, keyring,
-# client, manifest and output; app; cmd; main. Each module may include its own headers and
+# Refuses an include against the layer order of src/: core; text; console; json; yaml; cli; config,
+# keyring, client, manifest and output; app; cmd; main. Each module may include its own headers and
 # those of the layers before it, never one of its own layer or above. The build identification
 # (version/) is open to all.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
-declare -A layer=([core]=0 [version]=0 [text]=1 [json]=2 [yaml]=3 [cli]=4 [config]=5 [keyring]=5 [client]=5
-                  [manifest]=5 [output]=5 [app]=6 [cmd]=7 [main.cpp]=8)
+declare -A layer=([core]=0 [version]=0 [text]=1 [console]=2 [json]=3 [yaml]=4 [cli]=5 [config]=6 [keyring]=6
+                  [client]=6 [manifest]=6 [output]=6 [app]=7 [cmd]=8 [main.cpp]=9)
 faults=0
 pattern='^([^:]+):#include "([a-z_]+)/'
 while IFS= read -r line; do

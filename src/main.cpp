@@ -12,19 +12,18 @@
 #include "cli/run_command_line.hpp"
 #include "cmd/root.hpp"
 #include "core/error.hpp"
-#include "text/visible_controls.hpp"
 
 namespace {
 
 // The standard logger's line: local date and time, a blank, the message, a line break. On a
 // terminal the message's control characters are shown visibly: it may hold the service's text.
-void logLine(const std::string& message, bool errIsTerminal) {
+void logLine(const std::string& message, const veltrane::console::Streams& streams) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
-    std::string line = stamp + (errIsTerminal ? veltrane::text::visibleControls(message) : message);
+    std::string line = stamp + streams.shownOnErr(message);
     if (line.back() != '\n') line.push_back('\n');
     std::cerr << line << std::flush;
 }
@@ -46,7 +45,7 @@ void logLine(const std::string& message, bool errIsTerminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    veltrane::app::Env env = veltrane::app::systemEnv(std::cout, std::cerr);
+    veltrane::app::Env env = veltrane::app::systemEnv(veltrane::console::Streams::standard());
     const veltrane::cli::Args args(argv + 1, argv + argc);
     // The tree lives until the process ends, which frees it at once rather than node by node.
     std::unique_ptr<veltrane::cli::Command> tree;
@@ -54,14 +53,13 @@ int main(int argc, char** argv) {
         tree = veltrane::cmd::newTreeFor(args, env);
         veltrane::cli::runCommandLine(*tree, args);
     } catch (const veltrane::Error& e) {
-        logLine(e.message(), env.errIsTerminal);
+        logLine(e.message(), env.streams);
         finish(1);
     }
     errno = 0;
     if (!std::cout.flush()) {
         // Output that could not be written is a failure, not a success.
-        logLine(std::string("write /dev/stdout: ") + (errno != 0 ? std::strerror(errno) : "write error"),
-                env.errIsTerminal);
+        logLine(std::string("write /dev/stdout: ") + (errno != 0 ? std::strerror(errno) : "write error"), env.streams);
         finish(1);
     }
     finish(0);

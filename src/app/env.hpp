@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/http.hpp"
+#include "console/streams.hpp"
 #include "keyring/token_store.hpp"
 
 namespace veltrane::app {
@@ -23,8 +24,7 @@ struct GlobalOptions {
 };
 
 struct Env {
-    std::ostream& out;  // results, fixed messages, help
-    std::ostream& err;  // errors and usage after an error
+    console::Streams streams;  // standard output and error, and what they are
     GlobalOptions global;
     // Where the configuration file is. Throws "resolve user config dir: ..." when that cannot be told.
     std::function<std::string()> configPath;
@@ -32,18 +32,10 @@ struct Env {
     keyring::StoreOpener openTokenStore;
     // A transport for one API client.
     std::function<std::unique_ptr<client::Transport>()> openTransport;
-    // Whether err is a terminal, where an upload may show its progress. Control characters in
-    // the error line are then shown visibly.
-    bool errIsTerminal = false;
-    // Whether out is a terminal; control characters in a printed answer are then shown visibly.
-    bool outIsTerminal = false;
-    // The width in columns of the terminal that err is, asked afresh each time since the window
-    // may change; 0 when it cannot be told.
-    std::function<std::size_t()> errColumns = [] { return std::size_t{0}; };
 };
 
-// The system's: the configuration file under the user's configuration directory, the desktop's
-// secret store and libcurl.
-Env systemEnv(std::ostream& out, std::ostream& err);
+// The system's, over streams: the configuration file under the user's configuration directory,
+// the desktop's secret store and libcurl.
+Env systemEnv(console::Streams streams);
 
 }  // namespace veltrane::app

@@ -223,22 +223,10 @@ bool Command::helpRequested() const {
     return help != nullptr && help->isBool() && *std::get<bool*>(help->target);
 }
 
-std::ostream& Command::out() const noexcept {
+const console::Streams& Command::streams() const noexcept {
+    static const console::Streams kStandard(std::cout, std::cerr);
     const Command& r = root();
-    return r.out_ != nullptr ? *r.out_ : std::cout;
-}
-
-std::ostream& Command::err() const noexcept {
-    const Command& r = root();
-    return r.err_ != nullptr ? *r.err_ : std::cerr;
-}
-
-bool Command::errIsTerminal() const noexcept { return root().errIsTerminal_; }
-
-void Command::setOutput(std::ostream& out, std::ostream& err, bool errIsTerminal) noexcept {
-    out_ = &out;
-    err_ = &err;
-    errIsTerminal_ = errIsTerminal;
+    return r.streams_ != nullptr ? *r.streams_ : kStandard;
 }
 
 ArgsRule exactArgs(int n) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/flag.hpp"
+#include "console/streams.hpp"
 
 namespace veltrane::cli {
 
@@ -105,12 +106,12 @@ public:
     // True when the parsed flags asked for help.
     bool helpRequested() const;
 
-    // Where results and help go, and where errors and usage go; set on the root. When err is a
-    // terminal, error messages are written there with their control characters shown visibly.
-    std::ostream& out() const noexcept;
-    std::ostream& err() const noexcept;
-    bool errIsTerminal() const noexcept;
-    void setOutput(std::ostream& out, std::ostream& err, bool errIsTerminal = false) noexcept;
+    // Where results and help go, and where errors and usage go: the streams set on the root, which
+    // must outlive the tree, or else the process's own.
+    const console::Streams& streams() const noexcept;
+    std::ostream& out() const noexcept { return streams().out(); }
+    std::ostream& err() const noexcept { return streams().err(); }
+    void setStreams(const console::Streams& streams) noexcept { streams_ = &streams; }
 
 private:
     // Marks the command and its descendants built so far to get their help flags on first look.
@@ -129,9 +130,7 @@ private:
     bool helpFlagOwed_ = false;
     bool helpValue_ = false;
     bool isHelpCommand_ = false;
-    std::ostream* out_ = nullptr;
-    std::ostream* err_ = nullptr;
-    bool errIsTerminal_ = false;
+    const console::Streams* streams_ = nullptr;
 };
 
 ArgsRule exactArgs(int n);

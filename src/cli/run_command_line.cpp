@@ -6,15 +6,12 @@
 #include "cli/help.hpp"
 #include "cli/parse.hpp"
 #include "core/error.hpp"
-#include "text/visible_controls.hpp"
 
 namespace veltrane::cli {
 namespace {
 
 // An error's message as the error stream shows it: it may hold text from anywhere.
-std::string shownMessage(const Command& cmd, const Error& error) {
-    return cmd.errIsTerminal() ? text::visibleControls(error.message()) : error.message();
-}
+std::string shownMessage(const Command& cmd, const Error& error) { return cmd.streams().shownOnErr(error.message()); }
 
 // Returns false when the command printed its help instead of running.
 bool runCommand(Command& cmd, const Args& args) {

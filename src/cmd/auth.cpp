@@ -65,13 +65,13 @@ void runAuthLogin(const AuthLoginOptions& options, app::Env& env) {
     keyring::SaveToken(env.openTokenStore, runtime.ProfileName, std::string(token->string()));
 
     config::Update(env.configPath(), [&](config::Config& cfg) { cfg.CurrentProfile = runtime.ProfileName; });
-    env.out << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";
+    env.streams.out() << "Login successful for profile " << text::quote(runtime.ProfileName) << "\n";
 }
 
 void runAuthLogout(const CommandOptions&, app::Env& env) {
     const app::Runtime runtime = buildRuntime(env);
     keyring::DeleteToken(env.openTokenStore, runtime.ProfileName);
-    env.out << "Logged out profile " << text::quote(runtime.ProfileName) << "\n";
+    env.streams.out() << "Logged out profile " << text::quote(runtime.ProfileName) << "\n";
 }
 
 void runAuthWhoami(const CommandOptions&, app::Env& env) {

@@ -10,7 +10,7 @@ namespace veltrane::cmd {
 // Extra words are ignored. The script goes out in one piece; main reports a failed write.
 void runCompletion(const CompletionOptions& options, app::Env& env) {
     const std::string script = options.generate(*options.root);
-    env.out.write(script.data(), static_cast<std::streamsize>(script.size()));
+    env.streams.out().write(script.data(), static_cast<std::streamsize>(script.size()));
 }
 
 std::unique_ptr<cli::Command> newShellCmd(app::Env& env, const cli::Command& root, const std::string& shell,

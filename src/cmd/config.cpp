@@ -18,13 +18,13 @@ void runConfigSet(const ConfigSetOptions& options, app::Env& env) {
         if (!options.baseURL.empty()) profile.BaseURL = options.baseURL;
         if (cfg.CurrentProfile.empty()) cfg.CurrentProfile = name;
     });
-    env.out << "Updated profile " << text::quote(name) << "\n";
+    env.streams.out() << "Updated profile " << text::quote(name) << "\n";
 }
 
 void runConfigGet(const ConfigGetOptions& options, app::Env& env) {
     const config::Config cfg = config::Load(env.configPath());
     const config::ResolvedProfile resolved = config::ResolveProfile(cfg, options.profile);
-    env.out << "profile: " << resolved.name << "\nbase_url: " << resolved.profile.BaseURL << "\n";
+    env.streams.out() << "profile: " << resolved.name << "\nbase_url: " << resolved.profile.BaseURL << "\n";
 }
 
 void runConfigList(const CommandOptions&, app::Env& env) {
@@ -38,7 +38,7 @@ void runConfigList(const CommandOptions&, app::Env& env) {
             .append(profile.BaseURL)
             .append("\n");
     }
-    env.out << lines;
+    env.streams.out() << lines;
 }
 
 void runConfigUse(const CommandOptions& options, app::Env& env) {
@@ -47,7 +47,7 @@ void runConfigUse(const CommandOptions& options, app::Env& env) {
         if (cfg.Profiles.count(name) == 0) throw Error("profile " + text::quote(name) + " does not exist");
         cfg.CurrentProfile = name;
     });
-    env.out << "Current profile set to " << text::quote(name) << "\n";
+    env.streams.out() << "Current profile set to " << text::quote(name) << "\n";
 }
 
 std::unique_ptr<cli::Command> newConfigSetCmd(app::Env& env, RunFunction<ConfigSetOptions> run) {

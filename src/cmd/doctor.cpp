@@ -8,7 +8,7 @@ namespace veltrane::cmd {
 
 // Each line is out before the next step runs, so a failure shows how far the check got.
 void runDoctor(const CommandOptions&, app::Env& env) {
-    std::ostream& out = env.out;
+    std::ostream& out = env.streams.out();
     const std::string path = env.configPath();  // before anything is written
     out << "config_path: " << path << "\n" << std::flush;
     const config::Config cfg = config::Load(path);

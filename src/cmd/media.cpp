@@ -28,7 +28,8 @@ void runMediaUpload(const MediaUploadOptions& options, app::Env& env) {
     if (!options.altText.empty()) fields["alt_text"] = options.altText;
     // The deadline covers reading the local file too.
     call.send([&](client::APIClient& client, client::Deadline deadline) {
-        const std::unique_ptr<output::ProgressLine> progress = uploadProgress(env);  // wiped before the answer prints
+        const std::unique_ptr<console::ProgressLine> progress =
+            env.streams.progressLine();  // wiped before the answer prints
         return client.UploadFile(deadline, call.path("media"), options.path, fields, true, progress.get());
     });
 }

@@ -38,7 +38,7 @@ std::unique_ptr<cli::Command> newTreeFor(const cli::Args& args, app::Env& env) {
     if (!args.empty() && (args[0] == cli::kCompleteRequestName || args[0] == cli::kCompleteRequestNoDescName)) {
         root->addCommand(cli::newCompleteRequestCmd(args[0] == cli::kCompleteRequestNoDescName));
     }
-    root->setOutput(env.out, env.err, env.errIsTerminal);
+    root->setStreams(env.streams);
     return root;
 }
 

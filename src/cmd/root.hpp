@@ -15,7 +15,7 @@ std::unique_ptr<cli::Command> newRootCmd(app::Env& env);
 std::unique_ptr<cli::Command> newTreeFor(const cli::Args& args, app::Env& env);
 
 // Builds the tree for args and runs them on it. Throws the Error that ended the run, after the
-// report on env.err.
+// report on env.streams.err().
 void Execute(const cli::Args& args, app::Env& env);
 
 }  // namespace veltrane::cmd

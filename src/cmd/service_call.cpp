@@ -31,12 +31,8 @@ const std::string& requiredSite(const std::string& site) {
     return site;
 }
 
-std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env) {
-    return env.errIsTerminal ? std::make_unique<output::ProgressLine>(env.err, env.errColumns) : nullptr;
-}
-
 void printResult(const app::Env& env, const json::Document& answer, output::Format format) {
-    output::Print(env.out, answer, format, env.outIsTerminal);
+    output::Print(env.streams, answer, format);
 }
 
 ServiceCall::ServiceCall(app::Env& env) : env_(env), runtime_(buildPrintingRuntime(env)) {}

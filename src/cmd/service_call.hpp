@@ -20,7 +20,6 @@
 #include "client/api_client.hpp"
 #include "json/document.hpp"
 #include "output/print.hpp"
-#include "output/progress_line.hpp"
 
 namespace veltrane::cmd {
 
@@ -36,10 +35,6 @@ client::Deadline withContext(std::chrono::nanoseconds timeout);
 
 // site, or "site is required; provide --site" when it is empty.
 const std::string& requiredSite(const std::string& site);
-
-// The progress line for an upload when the error stream is a terminal; nullptr otherwise. It is
-// wiped when it goes, so it must go before anything else is printed.
-std::unique_ptr<output::ProgressLine> uploadProgress(const app::Env& env);
 
 // Prints a decoded answer on the environment's output in the given format.
 void printResult(const app::Env& env, const json::Document& answer, output::Format format);

@@ -6,8 +6,8 @@
 namespace veltrane::cmd {
 
 void runVersion(const CommandOptions&, app::Env& env) {
-    env.out << version::AppName << ' ' << version::Version << " (commit=" << version::Commit
-            << ", date=" << version::Date << ")\n";
+    env.streams.out() << version::AppName << ' ' << version::Version << " (commit=" << version::Commit
+                      << ", date=" << version::Date << ")\n";
 }
 
 std::unique_ptr<cli::Command> newVersionCmd(app::Env& env, RunFunction<CommandOptions> run) {

@@ -99,13 +99,13 @@ Format parseFormat(std::string_view name) {
     throw Error("unsupported output format " + text::quote(name));
 }
 
-void Print(std::ostream& stream, const json::Document& answer, Format format, bool outIsTerminal) {
+void Print(const console::Streams& streams, const json::Document& answer, Format format) {
     void (*const print)(TextSink&, const json::Document&) = format == Format::JSON   ? printJSONView
                                                             : format == Format::YAML ? printYAML
                                                                                      : printTable;
     // JSON and YAML escape C0 controls themselves but JSON keeps DEL and C1 controls as they
     // are, so every view passes through the same filter.
-    text::ShownStream shown(stream, outIsTerminal);
+    text::ShownStream shown = streams.shownStream();
     TextSink out([&shown](std::string_view piece) { shown.write(piece); });
     try {
         print(out, answer);

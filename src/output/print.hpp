@@ -1,8 +1,8 @@
 #pragma once
 // Printing a decoded service answer as a table, indented JSON or YAML.
-#include <iosfwd>
 #include <string_view>
 
+#include "console/streams.hpp"
 #include "json/document.hpp"
 
 namespace veltrane::output {
@@ -14,9 +14,9 @@ enum class Format { Table, JSON, YAML };
 // work, so that a mistyped view costs nothing.
 Format parseFormat(std::string_view name);
 
-// When out is a terminal, control characters from the answer are shown visibly
-// (text::visibleControls) instead of being acted on. The text goes out in pieces of bounded size,
-// however long it is.
-void Print(std::ostream& out, const json::Document& answer, Format format, bool outIsTerminal);
+// On the streams' standard output; on a terminal, control characters from the answer are shown
+// visibly (text::visibleControls) instead of being acted on. The text goes out in pieces of
+// bounded size, however long it is.
+void Print(const console::Streams& streams, const json::Document& answer, Format format);
 
 }  // namespace veltrane::output

@@ -155,7 +155,7 @@ TEST_F(AnswersOnFakes, DownloadsGoOutByteForByte) {
         {std::string("\x89PNG\x1b]0;t\x07\0", 11), true, "\\x89PNG^[]0;t^G^@"},
     };
     for (const auto& c : cases) {
-        veltrane.env.outIsTerminal = c.terminal;
+        veltrane.env.streams.setTerminals(c.terminal, false);
         transport.answer({200, c.body});
         const InProcessResult r = veltrane.run({"api", "request", "--path", "/blog/media/1/file"});
         EXPECT_EQ(r.error, std::nullopt);

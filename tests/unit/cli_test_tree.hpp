@@ -108,7 +108,8 @@ struct Outcome {
 
 inline Outcome runTree(TestTree& tree, const Args& args) {
     std::ostringstream out, err;
-    tree.root->setOutput(out, err);
+    const console::Streams streams(out, err);
+    tree.root->setStreams(streams);
     Outcome outcome;
     try {
         runCommandLine(*tree.root, args);

@@ -358,7 +358,7 @@ TEST_F(APIOnFakes, EndpointPathsShowTheirControlsOnATerminal) {
     };
     for (const auto& c : cases) {
         transport.answer({200, document});
-        veltrane.env.outIsTerminal = c.terminal;
+        veltrane.env.streams.setTerminals(c.terminal, false);
         const InProcessResult r = veltrane.run({"api", "endpoints"});
         EXPECT_EQ(r.error, std::nullopt) << r.err;
         EXPECT_EQ(r.out, c.out);

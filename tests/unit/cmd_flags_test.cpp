@@ -127,11 +127,11 @@ template <class Received>
 Received runLeaves(void (*addLeaves)(cli::Command&, app::Env&), const cli::Args& args) {
     std::ostringstream out, err;
     // Nothing to reach: no configuration, no token store, no transport.
-    app::Env env{out, err, app::GlobalOptions{}, nullptr, nullptr, nullptr};
+    app::Env env{console::Streams(out, err), app::GlobalOptions{}, nullptr, nullptr, nullptr};
     cli::Command root("veltrane", "The leaves of one family");
     addLeaves(root, env);
     cli::addHelpToTree(root);
-    root.setOutput(out, err);
+    root.setStreams(env.streams);
     received<Received>.reset();
     try {
         cli::runCommandLine(root, args);

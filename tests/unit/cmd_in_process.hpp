@@ -27,13 +27,10 @@ public:
     // Neither under $HOME nor under $XDG_CONFIG_HOME: commands find it only through the environment.
     const std::string configPath = dir_.path() + "/settings/config.yaml";
     // The token store and the transport are the system's.
-    app::Env env = app::systemEnv(out_, err_);
+    app::Env env = app::systemEnv(console::Streams(out_, err_));
 
     InProcess() {
         env.configPath = [path = configPath] { return path; };
-        // String streams, whatever the test process's own streams are.
-        env.errIsTerminal = false;
-        env.outIsTerminal = false;
     }
 
     InProcessResult run(const cli::Args& args) {

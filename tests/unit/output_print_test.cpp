@@ -25,9 +25,16 @@ json::Document decoded(std::string_view json) {
     return std::move(*document);
 }
 
+// Print on string streams, out counting as a terminal or not.
+void print(std::ostream& out, const json::Document& value, Format format, bool terminal) {
+    console::Streams streams(out, out);
+    streams.setTerminals(terminal, false);
+    Print(streams, value, format);
+}
+
 std::string render(const json::Document& value, std::string_view format) {
     std::ostringstream out;
-    Print(out, value, parseFormat(format), false);
+    print(out, value, parseFormat(format), false);
     return out.str();
 }
 
@@ -165,7 +172,7 @@ TEST(Print, ControlCharactersOnATerminal) {
     for (const auto& c : cases) {
         for (const bool terminal : {false, true}) {
             std::ostringstream out;
-            Print(out, decoded(answer), parseFormat(c.format), terminal);
+            print(out, decoded(answer), parseFormat(c.format), terminal);
             EXPECT_EQ(out.str(), terminal ? c.terminal : c.piped) << c.format << (terminal ? " on a terminal" : "");
         }
     }
@@ -180,7 +187,7 @@ TEST(Print, LongOutputOnATerminalShowsAsTheWholeWould) {
         const std::string piped = render(answer, format);
         ASSERT_GT(piped.size(), 3 * text::TextSink::kBufferSize) << format;
         std::ostringstream out;
-        Print(out, answer, parseFormat(format), true);
+        print(out, answer, parseFormat(format), true);
         EXPECT_EQ(out.str(), text::visibleControls(piped)) << format;
     }
 }
@@ -199,14 +206,14 @@ TEST(Print, EncodingFailuresAreWrapped) {
     const nlohmann::json list = {1.0, inf};
     std::ostringstream out;
     try {
-        Print(out, testing::documentOf(list), Format::Table, false);
+        print(out, testing::documentOf(list), Format::Table, false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal list row: json: unsupported value: +Inf");
     }
     EXPECT_EQ(out.str(), "[1]\n1\n\n[2]\n");  // rows before the failure stay printed
     try {
-        Print(out, testing::documentOf(nlohmann::json{{"a", inf}}), Format::JSON, false);
+        print(out, testing::documentOf(nlohmann::json{{"a", inf}}), Format::JSON, false);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "marshal json output: json: unsupported value: +Inf");

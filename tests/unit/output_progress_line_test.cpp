@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "output/progress_line.hpp"
+#include "console/progress_line.hpp"
 
-namespace veltrane::output {
+namespace veltrane::console {
 namespace {
 
 TEST(ProgressLine, FitsTheTerminalAndIsWipedWhole) {
@@ -46,4 +46,4 @@ TEST(ProgressLine, TheRateIsTheFirstToGo) {
 }
 
 }  // namespace
-}  // namespace veltrane::output
+}  // namespace veltrane::console

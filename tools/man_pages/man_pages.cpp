@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     try {
         std::ostringstream out;
         std::ostringstream err;
-        app::Env env = app::systemEnv(out, err);
+        app::Env env = app::systemEnv(console::Streams(out, err));
         const auto root = cmd::newRootCmd(env);
         const cli::ManHeader header{argv[2], std::string(version::AppName) + " " + std::string(version::Version),
                                     "Veltrane Manual"};

@@ -103,7 +103,7 @@ void runAPIEndpoints(const APIEndpointsOptions& options, app::Env& env) {
     for (const std::string& line : lines) out.append(line).append("\n");
     out.append("\nTotal endpoints: ").append(std::to_string(lines.size())).append("\n");
     // Paths are the service's text: on a terminal their control characters show, not act.
-    text::writeShown(env.out, out, env.outIsTerminal);
+    env.streams.writeShown(out);
 }
 
 void runAPIGroups(const CommandOptions&, app::Env& env) {
@@ -116,7 +116,7 @@ void runAPIGroups(const CommandOptions&, app::Env& env) {
     }
     out.append("\nTotal groups: ").append(std::to_string(counts.size())).append("\n");
     out.append("Generated operations: ").append(std::to_string(loaded.OperationCount)).append("\n");
-    env.out << out;
+    env.streams.out() << out;
 }
 
 std::unique_ptr<cli::Command> newAPIRequestCmd(app::Env& env, RunFunction<APIRequestOptions> run) {

@@ -57,12 +57,13 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     call.deadline = withContext(runtime.Timeout);
     client::HttpResponse response;
     {
-        const std::unique_ptr<output::ProgressLine> progress = uploadProgress(env);  // wiped before the answer prints
+        const std::unique_ptr<console::ProgressLine> progress =
+            env.streams.progressLine();  // wiped before the answer prints
         call.progress = progress.get();
         response = runtime.Client->Send(call);
     }
 
-    if (runtime.Verbose) env.err << "status: " << response.status << "\n";
+    if (runtime.Verbose) env.streams.err() << "status: " << response.status << "\n";
     if (response.status < 200 || response.status > 299)
         throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
@@ -72,8 +73,8 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     // Text ends with a line feed; anything else, a download most often (bytes that are not UTF-8,
     // or a NUL), goes out exactly as it came.
     const bool isText = text::isValidUTF8(response.body) && response.body.find('\0') == std::string::npos;
-    text::writeShown(env.out, response.body, env.outIsTerminal);
-    if (isText) env.out << "\n";
+    env.streams.writeShown(response.body);
+    if (isText) env.streams.out() << "\n";
 }
 
 }  // namespace veltrane::cmd

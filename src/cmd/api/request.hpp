@@ -10,7 +10,7 @@ namespace veltrane::cmd {
 // run-time context's client, with its token when options ask for it, within the --timeout deadline. A 2xx
 // JSON answer is printed in the --output format, any other 2xx answer as text and a line feed;
 // other statuses fail with "api request failed with status %d: %s". With --verbose the status
-// goes to env.err first.
+// goes to env.streams.err() first.
 // Whether a request's run-time context reads the token: only when the request sends it.
 app::TokenNeed tokenNeed(const api::requestOptions& options);
 

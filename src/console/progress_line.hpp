@@ -13,7 +13,7 @@
 
 #include "core/upload_progress.hpp"
 
-namespace veltrane::output {
+namespace veltrane::console {
 
 class ProgressLine final : public UploadProgress {
 public:
@@ -48,4 +48,4 @@ private:
 // "512 B", "1.5 KiB", "12.0 MiB", "1.0 GiB", ...
 std::string binarySize(std::uint64_t bytes);
 
-}  // namespace veltrane::output
+}  // namespace veltrane::console

@@ -1,4 +1,4 @@
-#include "output/progress_line.hpp"
+#include "console/progress_line.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ostream>
 
-namespace veltrane::output {
+namespace veltrane::console {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -142,4 +142,4 @@ void ProgressLine::draw(const std::string& text, std::size_t room) {
     columnsToWipe = static_cast<std::sig_atomic_t>(width);
 }
 
-}  // namespace veltrane::output
+}  // namespace veltrane::console
