@@ -88,6 +88,7 @@ __@NAME@_ask_program()
     # The program as typed (a path, "~/bin/...") is the one asked. The word is never evaluated, so
     # that nothing on the line runs before Enter: only a leading "~" is expanded.
     local program=${words[0]}
+    # shellcheck disable=SC2088  # the "~" typed is matched as text, and expanded by hand below
     if [[ $program == "~" || $program == "~/"* ]]; then
         program=$HOME${program:1}
     fi
@@ -129,6 +130,7 @@ __@NAME@_ask_program()
     if (( directive & 16 )); then
         if (( ${#candidates[@]} > 0 )) && pushd "${candidates[0]}" >/dev/null 2>&1; then
             __@NAME@_filedir -d
+            # shellcheck disable=SC2164  # its pushd has just worked, and the function returns next anyway
             popd >/dev/null 2>&1
         else
             __@NAME@_filedir -d
@@ -213,6 +215,7 @@ __@NAME@_handle_reply()
 @COMMAND_FUNCTIONS@
 __start_@NAME@()
 {
+    # shellcheck disable=SC2034  # _init_completion sets prev; local keeps it from the shell
     local cur prev words cword split
     if declare -F _init_completion >/dev/null 2>&1; then
         _init_completion -s || return
@@ -224,6 +227,7 @@ __start_@NAME@()
     # What the command functions fill in for the command reached so far.
     local last_command="" has_completion_function=""
     local commands=() command_aliases=() flags=() two_word_flags=() local_nonpersistent_flags=()
+    # shellcheck disable=SC2034  # the command functions set noun_aliases; local keeps it from the shell
     local must_have_one_flag=() must_have_one_noun=() noun_aliases=()
     local nouns=() at_flag_value=""
     declare -A aliashash 2>/dev/null || :
