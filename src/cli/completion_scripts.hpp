@@ -18,12 +18,18 @@ std::string powershellCompletionScript(const Command& root);
 
 namespace completion_text {
 
-// The comment line every script carries, so that editors open a saved script as shell code.
-inline std::string modeLine(std::string_view shell, std::string_view rootName) {
-    std::string line = "# " + std::string(shell) + " completion for " + std::string(rootName);
-    const std::size_t width = 2 + shell.size() + 16 + 36;
-    if (line.size() < width) line.append(width - line.size(), ' ');
-    return line + " -*- shell-script -*-\n";
+// The scripts of src/cli/completion/, written into the program by the build
+// (cmake/embed_completion_scripts.cmake), with their "@KEY@" placeholders for fill.
+extern const std::string_view bashFile;
+extern const std::string_view zshFile;
+extern const std::string_view fishFile;
+extern const std::string_view powershellFile;
+
+// What @PADDING@ stands for: the blanks after the root's name in the comment line that every
+// script carries so that editors open a saved script as shell code. They put its "-*- shell-script
+// -*-" in one column for names of up to 36 characters.
+inline std::string modePadding(std::string_view rootName) {
+    return std::string(rootName.size() < 36 ? 36 - rootName.size() : 0, ' ');
 }
 
 // The environment variable the request command reads for suffix ("ACTIVE_HELP"): the root's name
@@ -80,12 +86,13 @@ inline std::string fill(std::string_view text,
     return out;
 }
 
-// A script that asks the program for candidates, as fish and PowerShell have it: the mode line,
-// then body with @NAME@, @ID@ (the name as an identifier) and @ACTIVE_HELP@ filled in.
-inline std::string dynamicScript(std::string_view shell, std::string_view rootName, std::string_view body) {
+// A script that asks the program for candidates, as fish and PowerShell have it, with @NAME@,
+// @PADDING@, @ID@ (the name as an identifier) and @ACTIVE_HELP@ filled in.
+inline std::string dynamicScript(std::string_view rootName, std::string_view script) {
+    const std::string padding = modePadding(rootName);
     const std::string id = identifierName(rootName);
     const std::string activeHelp = envName(rootName, "ACTIVE_HELP");
-    return modeLine(shell, rootName) + fill(body, {{"NAME", rootName}, {"ID", id}, {"ACTIVE_HELP", activeHelp}});
+    return fill(script, {{"NAME", rootName}, {"PADDING", padding}, {"ID", id}, {"ACTIVE_HELP", activeHelp}});
 }
 
 }  // namespace completion_text

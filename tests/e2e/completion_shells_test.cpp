@@ -373,5 +373,21 @@ TEST(CompletionCommand, ScriptsNameTheirShellAndBashAsksTheProgramOnlyForHelp) {
     EXPECT_TRUE(bash.out.ends_with("    complete -o default -o nospace -F __start_veltrane veltrane\nfi\n"));
 }
 
+// The scripts are shell files with "@KEY@" placeholders and lines for shellcheck: the printed
+// scripts have every placeholder filled in and none of those lines. In the bash script the command
+// functions sit between the support functions and the dispatcher, a blank line either side.
+TEST(CompletionCommand, ScriptsHaveTheirPlaceholdersFilledAndNoCheckerLines) {
+    const std::regex placeholder("@[A-Z_]+@");
+    for (const std::string shell : {"bash", "zsh", "fish", "powershell"}) {
+        ProcessResult r = runVeltrane({"completion", shell});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(std::regex_search(r.out, placeholder)) << shell;
+        EXPECT_EQ(r.out.find("shellcheck"), std::string::npos) << shell;
+    }
+    const std::string bash = runVeltrane({"completion", "bash"}).out;
+    EXPECT_NE(bash.find("${must_have_one_flag[*]}\" -- \"$cur\")\n}\n\n_veltrane_"), std::string::npos);
+    EXPECT_NE(bash.find("    has_completion_function=\"\"\n}\n\n__start_veltrane()\n{\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace veltrane::testing
