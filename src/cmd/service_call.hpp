@@ -2,13 +2,9 @@
 // The frame every command that talks to the service runs: the run-time context from the global
 // flags first, then the command's own checks, then one request under the deadline, whose answer
 // is printed in the --output format; and the steps of that frame for the commands that take them
-// one by one (the api family, sign-in, uploads).
-//
-//     SiteCall call(env);                          // run-time context, then the site
-//     const json::Document payload = ...;          // the command's own checks
-//     call.send([&](client::APIClient& client, client::Deadline deadline) {
-//         return client.Post(deadline, call.path("posts"), payload.root(), true);
-//     });
+// one by one (the api family, sign-in and sign-out). runPostsCreate in posts.cpp is the frame as
+// it stands: SiteCall (run-time context, then the site), the payload read, then send with one
+// APIClient::Post.
 #include <chrono>
 #include <functional>
 #include <memory>
