@@ -2,26 +2,9 @@
 // The shape of every command: an options record, a constructor that binds the command's flags to
 // the record, and a run function run(options, env) that holds the logic. The family's header
 // declares all three; the constructor takes the run function, the real one by default, so that a
-// test can build the command with one that only keeps the record its flags made. For example:
-//
-//     // posts.hpp
-//     struct PostsPayloadOptions : CommandOptions {
-//         std::string file;
-//         bool operator==(const PostsPayloadOptions&) const = default;
-//     };
-//
-//     void runPostsCreate(const PostsPayloadOptions& options, app::Env& env);
-//     std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env,
-//                                                     RunFunction<PostsPayloadOptions> run = runPostsCreate);
-//
-//     // posts.cpp
-//     void runPostsCreate(const PostsPayloadOptions& options, app::Env& env) { ... }
-//
-//     std::unique_ptr<cli::Command> newPostsCreateCmd(app::Env& env, RunFunction<PostsPayloadOptions> run) {
-//         auto [cmd, options] = newCommand<PostsPayloadOptions>("create", "Create a post ...", env, run);
-//         cmd->flags().addString("file", 0, &options.file, "", "Path to JSON payload file");
-//         return std::move(cmd);
-//     }
+// test can build the command with one that only keeps the record its flags made. The example to
+// follow is posts create: PostsPayloadOptions, runPostsCreate and newPostsCreateCmd in posts.hpp
+// and posts.cpp.
 //
 // Group commands have no options and no run function: a plain cli::Command.
 #include <memory>
