@@ -1,25 +1,19 @@
-// The operations manifest carried inside the program, and how its JSON is decoded.
-#include "manifest/manifest.hpp"
-
+// The operations manifest carried inside the program, as it is loaded: its header, its groups and
+// its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
 
-#include "core/error.hpp"
-#include "error_of.hpp"
+#include "manifest/manifest.hpp"
+#include "manifest_rows.hpp"
 
 namespace veltrane::manifest {
 namespace {
 
-using testing::errorOf;
-
-auto fieldsOf(const operationDefinition& op) {
-    return std::tie(op.Group, op.Command, op.Method, op.Path, op.OperationID, op.Summary);
-}
+using testing::fieldsOf;
 
 // The command name a row should carry, given the names its group has already handed out.
 std::string deriveCommand(const operationDefinition& op, std::set<std::string>& taken) {
@@ -142,83 +136,6 @@ TEST(ManifestShipped, KnownRows) {
         ASSERT_NE(found, rows.end()) << want.Command;
         EXPECT_EQ(fieldsOf(*found), fieldsOf(want)) << want.Command;
     }
-}
-
-TEST(ManifestShipped, BuiltInRowsAreTheManifestSorted) {
-    std::vector<operationDefinition> rows = loadOperationsManifest().Operations;
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.Group, a.Command) < std::tie(b.Group, b.Command);
-    });
-    ASSERT_EQ(builtInOperationCount(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const BuiltInOperation b = builtInOperation(i);
-        const operationDefinition got{std::string(b.group), std::string(b.command),     std::string(b.method),
-                                      std::string(b.path),  std::string(b.operationID), std::string(b.summary)};
-        EXPECT_EQ(fieldsOf(got), fieldsOf(rows[i])) << i;
-    }
-}
-
-TEST(ManifestDecode, Lenient) {
-    const struct {
-        std::string json;
-        std::string generatedFrom;
-        std::int64_t count;
-        std::vector<operationDefinition> rows;
-    } cases[] = {
-        {R"({"operations": []})", "", 0, {}},
-        {"null", "", 0, {}},
-        {R"({"extra": {"x": [1]}, "generated_from": "g", "operations": [{"group": "g1", "other": 1}]})",
-         "g",
-         0,
-         {{"g1", "", "", "", "", ""}}},
-        {R"({"GENERATED_FROM": "u", "Operation_Count": 3, "OPERATIONS": [{"GROUP": "a", "Command": "c",
-            "mEtHoD": "GET", "PATH": "/", "Operation_ID": "o", "SUMMARY": "s"}]})",
-         "u",
-         3,
-         {{"a", "c", "GET", "/", "o", "s"}}},
-        {R"({"operation_count": 5, "operations": [{"group": "a"}]})", "", 5, {{"a", "", "", "", "", ""}}},
-        {R"({"generated_from": null, "operation_count": null, "operations": [null, {"group": null, "path": "/p"}]})",
-         "",
-         0,
-         {{}, {"", "", "", "/p", "", ""}}},
-    };
-    for (const auto& c : cases) {
-        const operationsManifest got = decodeOperationsManifest(c.json);
-        EXPECT_EQ(got.GeneratedFrom, c.generatedFrom) << c.json;
-        EXPECT_EQ(got.OperationCount, c.count) << c.json;
-        ASSERT_EQ(got.Operations.size(), c.rows.size()) << c.json;
-        for (std::size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(fieldsOf(got.Operations[i]), fieldsOf(c.rows[i])) << c.json;
-    }
-}
-
-TEST(ManifestDecode, WrongTypesFail) {
-    const struct {
-        std::string json;
-        std::string messageStart;
-    } cases[] = {
-        {"not json", ""},
-        {R"({"operations": [})", ""},
-        {"[]", "json: cannot unmarshal array"},
-        {R"({"operation_count": "x"})", "json: cannot unmarshal string"},
-        {R"({"operation_count": 1.5})", "json: cannot unmarshal number"},
-        {R"({"operations": {}})", "json: cannot unmarshal object"},
-        {R"({"operations": [3]})", "json: cannot unmarshal number"},
-        {R"({"operations": [{"group": 7}]})", "json: cannot unmarshal number"},
-    };
-    for (const auto& c : cases) {
-        const std::string message = errorOf([&] { decodeOperationsManifest(c.json); });
-        EXPECT_NE(message, "(no error)") << c.json;
-        EXPECT_TRUE(message.starts_with(c.messageStart)) << c.json << " -> " << message;
-    }
-}
-
-TEST(ManifestEmbedded, OnlyTheOperationsFile) {
-    EXPECT_EQ(errorOf([] { readEmbeddedFile("openapi/other.json"); }), "open openapi/other.json: file does not exist");
-    const std::string_view text = readEmbeddedFile("openapi/operations.json");
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.front(), '{');
-    EXPECT_EQ(decodeOperationsManifest(text).Operations.size(), 234u);
 }
 
 }  // namespace

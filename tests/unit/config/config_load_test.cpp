@@ -1,14 +1,13 @@
-// The configuration file: where it lives, how it is read and written, and profile choice.
+// Reading the configuration file: the default written on the first load, the reading rules, and
+// the files that fail, which are never rewritten.
 #include "config/config.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
-#include "config/file_lock.hpp"
+#include "config_file.hpp"
 #include "core/error.hpp"
 #include "error_of.hpp"
 #include "process.hpp"
@@ -16,9 +15,8 @@
 namespace veltrane::config {
 namespace {
 
+using testing::ConfigFile;
 using testing::readFile;
-using testing::ScopedEnv;
-using testing::TempDir;
 using testing::writeFile;
 
 const std::string kDefaultFile =
@@ -28,47 +26,6 @@ const std::string kDefaultFile =
     "        base_url: http://localhost:8000\n";
 
 using testing::errorOf;
-
-class ConfigFile : public ::testing::Test {
-protected:
-    TempDir home;
-    const std::string dir = home.path() + "/.config/veltrane";
-    const std::string path = dir + "/config.yaml";
-
-    void writeConfig(const std::string& content) {
-        std::filesystem::create_directories(dir);
-        writeFile(path, content);
-    }
-};
-
-TEST(ConfigPath, FromTheEnvironment) {
-    const struct {
-        std::optional<std::string> xdg, home;
-        std::string expected;
-    } cases[] = {
-        {std::nullopt, "/home/user", "/home/user/.config/veltrane/config.yaml"},
-        {"", "/home/user", "/home/user/.config/veltrane/config.yaml"},
-        {"/xdg", "/home/user", "/xdg/veltrane/config.yaml"},
-        {"/xdg//a/./b/../", std::nullopt, "/xdg/a/veltrane/config.yaml"},
-        {std::nullopt, "/home//user/./x/../", "/home/user/.config/veltrane/config.yaml"},
-        {std::nullopt, "/../..", "/.config/veltrane/config.yaml"},
-        {std::nullopt, "rel/../../r", "../r/.config/veltrane/config.yaml"},
-        {"relative/dir", "/home/user", "resolve user config dir: path in $XDG_CONFIG_HOME is relative"},
-        {std::nullopt, std::nullopt, "resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined"},
-        {"", "", "resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined"},
-    };
-    for (const auto& c : cases) {
-        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-        ScopedEnv home("HOME", c.home);
-        std::string got;
-        try {
-            got = ConfigPath();
-        } catch (const Error& e) {
-            got = e.message();
-        }
-        EXPECT_EQ(got, c.expected);
-    }
-}
 
 TEST_F(ConfigFile, FirstLoadWritesTheDefault) {
     const mode_t old = umask(0);
@@ -203,27 +160,6 @@ TEST_F(ConfigFile, UnreadableFiles) {
     EXPECT_EQ(errorOf([&] { Load(path); }), "read config file: open " + path + ": not a directory");
 }
 
-TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
-    Config config;
-    config.CurrentProfile = "say \"hi\"";
-    const std::string names[] = {
-        "say \"hi\"", "with space", "a: b", "x:y",   "\u00e9t\u00e9", "12",    "1.5",  "true", "yes",        "off",
-        "null",       "~",          "",     "-dash", "#hash",         "env10", "env2", "'q'",  "line\nbreak"};
-    for (const std::string& name : names) config.Profiles[name] = Profile{"http://" + name + "/"};
-    config.Profiles["empty"] = Profile{""};
-    Save(path, config);
-    const Config loaded = Load(path);
-    EXPECT_EQ(loaded.CurrentProfile, config.CurrentProfile);
-    EXPECT_EQ(loaded.Profiles.size(), config.Profiles.size() + 1);  // the default dev comes back too
-    for (const auto& [name, profile] : config.Profiles) {
-        ASSERT_EQ(loaded.Profiles.count(name), 1u) << name;
-        EXPECT_EQ(loaded.Profiles.at(name).BaseURL, profile.BaseURL) << name;
-    }
-    const std::string file = readFile(path);
-    EXPECT_NE(file.find("    empty:\n        base_url: \"\"\n"), std::string::npos) << file;
-    EXPECT_LT(file.find("    env2:"), file.find("    env10:"));
-}
-
 // Every escape of a double-quoted text reads as its UTF-8 character, as profile name, base URL
 // and current profile, and what Save writes of it reads back the same.
 TEST_F(ConfigFile, DoubleQuotedEscapesRoundTrip) {
@@ -257,93 +193,6 @@ TEST_F(ConfigFile, DoubleQuotedEscapesRoundTrip) {
             Save(path, config);
         }
     }
-}
-
-TEST_F(ConfigFile, MultiLineBaseURLsAreLiteralBlocks) {
-    Config config = defaultConfig();
-    config.Profiles["a"] = Profile{" 0\n"};
-    config.Profiles["b"] = Profile{"x\n\ty"};
-    Save(path, config);
-    EXPECT_EQ(readFile(path),
-              "current_profile: dev\n"
-              "profiles:\n"
-              "    a:\n"
-              "        base_url: |4\n"
-              "             0\n"
-              "    b:\n"
-              "        base_url: |4-\n"
-              "            x\n"
-              "            \ty\n"
-              "    dev:\n"
-              "        base_url: http://localhost:8000\n");
-    const Config loaded = Load(path);
-    EXPECT_EQ(loaded.Profiles.at("a").BaseURL, " 0\n");
-    EXPECT_EQ(loaded.Profiles.at("b").BaseURL, "x\n\ty");
-}
-
-TEST_F(ConfigFile, SaveKeepsModeAndLink) {
-    Save(path, defaultConfig());
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    Config config = defaultConfig();
-    config.Profiles["prod"] = Profile{"https://prod"};
-    Save(path, config);
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-
-    // A linked configuration: the file behind the link changes, the link stays.
-    const std::string real = home.path() + "/real.yaml";
-    std::filesystem::rename(path, real);
-    std::filesystem::create_symlink("../../real.yaml", path);
-    config.CurrentProfile = "prod";
-    Save(path, config);
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(readFile(real).rfind("current_profile: prod\n", 0), 0u);
-    EXPECT_EQ(Load(path).CurrentProfile, "prod");
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().filename(), "config.yaml");  // no temporary file left behind
-    }
-}
-
-TEST_F(ConfigFile, SaveErrors) {
-    writeFile(home.path() + "/.config", "a file where the directory should be");
-    EXPECT_EQ(errorOf([&] { Save(path, defaultConfig()); }),
-              "create config directory: mkdir " + home.path() + "/.config: not a directory");
-    std::filesystem::remove(home.path() + "/.config");
-    std::filesystem::create_directories(path);
-    EXPECT_EQ(errorOf([&] { Save(path, defaultConfig()); }), "write config file: open " + path + ": is a directory");
-}
-
-TEST_F(ConfigFile, FileLockWaitsOnlyAsLongAsAllowed) {
-    using std::chrono::milliseconds;
-    std::filesystem::create_directories(dir);
-    const std::string lockPath = path + ".lock";
-    {
-        const FileLock held(lockPath, milliseconds(0));
-        EXPECT_EQ(errorOf([&] { const FileLock second(lockPath, milliseconds(50)); }),
-                  "timed out after 50ms waiting for " + lockPath);
-    }
-    EXPECT_EQ(errorOf([&] { const FileLock again(lockPath, milliseconds(0)); }), "(no error)");  // released
-
-    // A link in the lock file's place is not followed, so nothing is created where it points.
-    const std::string linked = dir + "/linked.lock";
-    std::filesystem::create_symlink(home.path() + "/elsewhere", linked);
-    EXPECT_EQ(errorOf([&] { const FileLock lock(linked, milliseconds(0)); }),
-              "open " + linked + ": too many levels of symbolic links");
-    EXPECT_FALSE(std::filesystem::exists(home.path() + "/elsewhere"));
-}
-
-TEST(ResolveProfile, PicksTheNamedOrCurrentProfile) {
-    Config config = defaultConfig();
-    config.Profiles["prod"] = Profile{"https://prod/"};
-    EXPECT_EQ(ResolveProfile(config, "").name, "dev");
-    EXPECT_EQ(ResolveProfile(config, "prod").profile.BaseURL, "https://prod/");
-    EXPECT_EQ(errorOf([&] { ResolveProfile(config, "Prod"); }), "profile \"Prod\" does not exist");
-    EXPECT_EQ(errorOf([&] { ResolveProfile(config, " prod"); }), "profile \" prod\" does not exist");
-    config.CurrentProfile = "";
-    EXPECT_EQ(errorOf([&] { ResolveProfile(config, ""); }), "profile is empty");
-    config.CurrentProfile = "gone";
-    EXPECT_EQ(errorOf([&] { ResolveProfile(config, ""); }), "profile \"gone\" does not exist");
 }
 
 }  // namespace

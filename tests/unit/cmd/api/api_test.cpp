@@ -1,14 +1,18 @@
 // The generic requests (api request and the commands made from the manifest) and the endpoint
 // listing, run in-process: on the fake transport, and, for what only the wire shows, through
-// libcurl against a scripted server. Tokens live in an in-memory store.
+// libcurl against a scripted server. Tokens live in an in-memory store. Then api groups, which
+// needs no configuration, and the flags and arguments of each leaf on its own.
 #include <filesystem>
 
 #include "client/http.hpp"
 #include "cmd_on_fakes.hpp"
+#include "leaf_commands.hpp"
 #include "scripted_server.hpp"
 
 namespace veltrane::testing {
 namespace {
+
+using namespace cmd;
 
 using APIOnFakes = CommandsOnFakes;
 
@@ -362,6 +366,87 @@ TEST_F(APIOnFakes, EndpointPathsShowTheirControlsOnATerminal) {
         const InProcessResult r = veltrane.run({"api", "endpoints"});
         EXPECT_EQ(r.error, std::nullopt) << r.err;
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(InProcess, APIGroupsCountsTheEmbeddedManifestWithoutAConfiguration) {
+    InProcess veltrane;
+    const InProcessResult r = veltrane.run({"api", "groups", "extra"});
+    EXPECT_EQ(r.error, std::nullopt) << r.err;
+    EXPECT_EQ(
+        r.out.rfind("admin-content-types            1 operations\nadmin-fraud-detection          4 operations\n", 0),
+        0u);
+    const std::string tail =
+        "website-generation             1 operations\n\nTotal groups: 33\nGenerated operations: 234\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_FALSE(std::filesystem::exists(veltrane.configPath));
+}
+
+// An operation of the manifest's shape, with a method that no command starts from otherwise.
+constexpr manifest::BuiltInOperation kDeletePost{.group = "blog",
+                                                 .command = "delete-post",
+                                                 .method = "DELETE",
+                                                 .path = "/{site}/posts/{id}",
+                                                 .operationID = "deletePost",
+                                                 .summary = "Delete one post"};
+
+// api request and endpoints, groups, and a command made from the manifest.
+TEST(CommandFlags, API) {
+    using Received = Outcome<APIRequestOptions, APIEndpointsOptions, OperationOptions, CommandOptions>;
+    auto addLeaves = [](cli::Command& root, app::Env& env) {
+        root.addCommand(newAPIRequestCmd(env, keep<Received>));
+        root.addCommand(newAPIEndpointsCmd(env, keep<Received>));
+        root.addCommand(newAPIGroupsCmd(env, keep<Received>));
+        root.addCommand(newOperationCmd(env, kDeletePost, keep<Received>));
+    };
+    // api request's record before any flag, and with every flag given.
+    api::requestOptions request;
+    request.Method = "GET";
+    request.RequireAuth = true;
+    api::requestOptions everyRequestFlag;
+    everyRequestFlag.Method = "post";
+    everyRequestFlag.Path = "/posts";
+    everyRequestFlag.QueryPairs = {"a=1,2", "b=3"};
+    everyRequestFlag.HeaderPairs = {"X-A=1"};
+    everyRequestFlag.FormPairs = {"f=1"};
+    everyRequestFlag.FieldPairs = {"k=v"};
+    everyRequestFlag.FilePairs = {"doc=a.txt"};
+    everyRequestFlag.JSONBody = "{}";
+    everyRequestFlag.JSONFile = "p.json";
+    // The operation's, likewise; its path is the row's template, which no flag changes.
+    api::requestOptions operation = request;
+    operation.Method = "DELETE";
+    operation.Path = "/{site}/posts/{id}";
+    api::requestOptions everyOperationFlag = everyRequestFlag;
+    everyOperationFlag.Method = "get";
+    everyOperationFlag.Path = operation.Path;
+    everyOperationFlag.PathParams = {"site=blog", "id=5"};
+    const struct {
+        cli::Args args;
+        Received expected;
+    } cases[] = {
+        {{"request"}, APIRequestOptions{{}, request}},
+        {{"request", "--method=post", "--path=/posts", "--query=a=1,2", "--query=b=3", "--header=X-A=1", "--form=f=1",
+          "--field=k=v", "--file=doc=a.txt", "--json={}", "--json-file=p.json", "--auth=false", "extra"},
+         APIRequestOptions{withArgs({"extra"}), everyRequestFlag}},
+        {{"request", "--auth=maybe"},
+         Refused{R"(invalid argument "maybe" for "--auth" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"}},
+        {{"request", "--method"}, Refused{"flag needs an argument: --method"}},
+        {{"request", "--path-param", "id=1"}, Refused{"unknown flag: --path-param"}},
+        {{"endpoints"}, APIEndpointsOptions{{}, ""}},
+        {{"endpoints", "--filter", "posts", "--filter=GET"}, APIEndpointsOptions{{}, "GET"}},
+        {{"groups", "extra"}, withArgs({"extra"})},
+        {{"delete-post"}, OperationOptions{{}, operation}},
+        {{"delete-post", "--path-param", "site=blog", "--path-param=id=5", "--method", "get", "--query", "a=1,2",
+          "--query=b=3", "--header=X-A=1", "--form=f=1", "--field=k=v", "--file=doc=a.txt", "--json={}",
+          "--json-file=p.json", "--auth=0"},
+         OperationOptions{{}, everyOperationFlag}},
+        {{"delete-post", "--path", "/x"}, Refused{"unknown flag: --path"}},
+        {{"delete-post", "-h"}, ShowedHelp{"veltrane delete-post [flags]"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runLeaves<Received>(addLeaves, c.args), c.expected) << ::testing::PrintToString(c.args);
     }
 }
 

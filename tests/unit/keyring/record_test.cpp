@@ -1,9 +1,9 @@
-// The stored record and the collection path matching of the token store.
+// The record the token store keeps for a token.
+#include "keyring/record.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
-#include "keyring/record.hpp"
-#include "keyring/secret_service.hpp"
 
 namespace veltrane::keyring {
 namespace {
@@ -27,22 +27,6 @@ TEST(Record, RejectsBrokenRecords) {
                             R"({"Data": "YWJj"} trailing)"}) {
         EXPECT_THROW(decodeRecord(bad), Error) << bad;
     }
-}
-
-TEST(SecretService, CollectionPathsAreDecoded) {
-    const struct {
-        std::string path, decoded;
-    } cases[] = {
-        {"/org/freedesktop/secrets/collection/veltrane_2dcli", "/org/freedesktop/secrets/collection/veltrane-cli"},
-        {"/org/freedesktop/secrets/collection/veltrane_2Dcli", "/org/freedesktop/secrets/collection/veltrane-cli"},
-        {"/org/freedesktop/secrets/collection/veltrane_2dcli_5f1",
-         "/org/freedesktop/secrets/collection/veltrane-cli_1"},
-        {"/org/freedesktop/secrets/collection/login", "/org/freedesktop/secrets/collection/login"},
-        {"/c/a_2dx_y", "/c/a_2dx_y"},  // a "_" without two hex digits: left undecoded
-        {"/c/a_2", "/c/a_2"},
-        {"/c/a_", "/c/a_"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(decodeObjectPath(c.path), c.decoded) << c.path;
 }
 
 }  // namespace

@@ -1,53 +1,16 @@
-// Commands that need no service (version and the profile commands), run in-process through
-// Execute with an environment of the test's own.
+// The profile commands (config), run in-process through Execute with an environment of the test's
+// own, and the flags and arguments of each leaf on its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "cmd_in_process.hpp"
-#include "version/build_info.hpp"
+#include "leaf_commands.hpp"
 
 namespace veltrane::testing {
 namespace {
 
-// The build's own identification, whatever the build was configured with.
-const std::string kVersionLine = std::string(version::AppName) + " " + std::string(version::Version) +
-                                 " (commit=" + std::string(version::Commit) + ", date=" + std::string(version::Date) +
-                                 ")\n";
-
-TEST(InProcess, VersionNeedsNoConfiguration) {
-    InProcess veltrane;
-    veltrane.env.configPath = []() -> std::string {
-        throw Error::wrap("resolve user config dir", Error("neither $XDG_CONFIG_HOME nor $HOME are defined"));
-    };
-    for (const cli::Args& args :
-         {cli::Args{"version"}, cli::Args{"--profile", "x", "version", "extra", "--output=json"}}) {
-        const InProcessResult r = veltrane.run(args);
-        EXPECT_EQ(r.error, std::nullopt);
-        EXPECT_EQ(r.out, kVersionLine);
-        EXPECT_EQ(r.err, "");
-    }
-
-    const InProcessResult r = veltrane.run({"config", "list"});
-    const std::string message = "resolve user config dir: neither $XDG_CONFIG_HOME nor $HOME are defined";
-    EXPECT_EQ(r.error, message);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Error: " + message + "\nUsage:\n  veltrane config list [flags]\n", 0), 0u) << r.err;
-}
-
-TEST(InProcess, APIGroupsCountsTheEmbeddedManifestWithoutAConfiguration) {
-    InProcess veltrane;
-    const InProcessResult r = veltrane.run({"api", "groups", "extra"});
-    EXPECT_EQ(r.error, std::nullopt) << r.err;
-    EXPECT_EQ(
-        r.out.rfind("admin-content-types            1 operations\nadmin-fraud-detection          4 operations\n", 0),
-        0u);
-    const std::string tail =
-        "website-generation             1 operations\n\nTotal groups: 33\nGenerated operations: 234\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-    EXPECT_FALSE(std::filesystem::exists(veltrane.configPath));
-}
+using namespace cmd;
 
 TEST(InProcess, ProfilesLiveInTheEnvironmentsFile) {
     InProcess veltrane;
@@ -111,6 +74,36 @@ TEST(InProcess, ProfileErrorsLeaveTheFileAlone) {
     EXPECT_EQ(veltrane.run({"config", "use", "DEV"}).error, "profile \"DEV\" does not exist");
     EXPECT_EQ(veltrane.run({"config", "get", "--profile", "x"}).error, "profile \"x\" does not exist");
     EXPECT_EQ(readFile(veltrane.configPath), before);
+}
+
+TEST(CommandFlags, Config) {
+    using Received = Outcome<ConfigSetOptions, ConfigGetOptions, CommandOptions>;
+    auto addLeaves = [](cli::Command& root, app::Env& env) {
+        root.addCommand(newConfigSetCmd(env, keep<Received>));
+        root.addCommand(newConfigGetCmd(env, keep<Received>));
+        root.addCommand(newConfigListCmd(env, keep<Received>));
+        root.addCommand(newConfigUseCmd(env, keep<Received>));
+    };
+    const struct {
+        cli::Args args;
+        Received expected;
+    } cases[] = {
+        {{"set"}, ConfigSetOptions{{}, "", ""}},
+        {{"set", "--profile", "prod", "--base-url", "https://cms.example/api"},
+         ConfigSetOptions{{}, "prod", "https://cms.example/api"}},
+        {{"set", "--base-url=https://a", "--base-url", "https://b"}, ConfigSetOptions{{}, "", "https://b"}},
+        {{"set", "--profile"}, Refused{"flag needs an argument: --profile"}},
+        {{"get"}, ConfigGetOptions{{}, ""}},
+        {{"get", "--profile", "dev", "extra"}, ConfigGetOptions{withArgs({"extra"}), "dev"}},
+        {{"get", "--base-url", "https://a"}, Refused{"unknown flag: --base-url"}},
+        {{"list"}, CommandOptions{}},
+        {{"use", "prod"}, withArgs({"prod"})},
+        {{"use", "a", "b"}, Refused{"accepts 1 arg(s), received 2"}},
+        {{"use", "-h"}, ShowedHelp{"veltrane use [profile] [flags]"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runLeaves<Received>(addLeaves, c.args), c.expected) << ::testing::PrintToString(c.args);
+    }
 }
 
 }  // namespace

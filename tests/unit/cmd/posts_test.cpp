@@ -1,9 +1,12 @@
 // The posts commands run in-process through Execute, on the fake transport and an in-memory token
-// store.
+// store, and the flags and arguments of each leaf on its own.
 #include "cmd_on_fakes.hpp"
+#include "leaf_commands.hpp"
 
 namespace veltrane::testing {
 namespace {
+
+using namespace cmd;
 
 using PostsOnFakes = CommandsOnFakes;
 
@@ -94,6 +97,46 @@ TEST_F(PostsOnFakes, RunsShareNoFlagValues) {
     EXPECT_EQ(r.out, "id                       1\n");
     ASSERT_EQ(transport.requests().size(), 2u);
     EXPECT_EQ(transport.requests()[1].url, std::string(kBase) + "/news/posts/1");
+}
+
+TEST(CommandFlags, Posts) {
+    using Received = Outcome<PostsListOptions, PostsPayloadOptions, SiteItemOptions>;
+    auto addLeaves = [](cli::Command& root, app::Env& env) {
+        root.addCommand(newPostsListCmd(env, keep<Received>));
+        root.addCommand(newPostsGetCmd(env, keep<Received>));
+        root.addCommand(newPostsCreateCmd(env, keep<Received>));
+        root.addCommand(newPostsUpdateCmd(env, keep<Received>));
+        root.addCommand(newPostsDeleteCmd(env, keep<Received>));
+    };
+    const struct {
+        cli::Args args;
+        Received expected;
+    } cases[] = {
+        {{"list"}, PostsListOptions{{}, {1, 20, ""}}},
+        {{"list", "--page", "3", "--size=50", "--search", "a b&c", "extra"},
+         PostsListOptions{withArgs({"extra"}), {3, 50, "a b&c"}}},
+        {{"list", "--page=-2", "--size", "0", "--page", "4"}, PostsListOptions{{}, {4, 0, ""}}},
+        {{"list", "--page", "two"},
+         Refused{R"(invalid argument "two" for "--page" flag: strconv.ParseInt: parsing "two": invalid syntax)"}},
+        {{"list", "--size"}, Refused{"flag needs an argument: --size"}},
+        {{"list", "-h"}, ShowedHelp{"veltrane list [flags]"}},
+        {{"get", "a/b"}, SiteItemOptions{withArgs({"a/b"}), "posts", ItemRequest::Get}},
+        {{"get"}, Refused{"accepts 1 arg(s), received 0"}},
+        {{"get", "-h=yes"},
+         Refused{R"(invalid argument "yes" for "-h, --help" flag: strconv.ParseBool: parsing "yes": invalid syntax)"}},
+        {{"create"}, PostsPayloadOptions{{}, ""}},
+        {{"create", "--file=a.json", "--file", "post.json"}, PostsPayloadOptions{{}, "post.json"}},
+        {{"create", "--file"}, Refused{"flag needs an argument: --file"}},
+        {{"create", "-f", "post.json"}, Refused{"unknown shorthand flag: 'f' in -f"}},
+        {{"update", "--file", "post.json", "5"}, PostsPayloadOptions{withArgs({"5"}), "post.json"}},
+        {{"update", "5", "6", "--file", "post.json"}, Refused{"accepts 1 arg(s), received 2"}},
+        {{"update", "--help"}, ShowedHelp{"veltrane update [post-id] [flags]"}},
+        {{"delete", "--", "-5"}, SiteItemOptions{withArgs({"-5"}), "posts", ItemRequest::Delete}},
+        {{"delete", "5", "--page", "1"}, Refused{"unknown flag: --page"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runLeaves<Received>(addLeaves, c.args), c.expected) << ::testing::PrintToString(c.args);
+    }
 }
 
 }  // namespace
