@@ -26,9 +26,13 @@ if $quick; then
 fi
 # The benchmarks are only built, so that they keep up with the code they measure.
 cmake --build "$top/build" -j2 --target startup_floor render_bench request_bench answers_bench
-ctest --test-dir "$top/build" -j2 --output-on-failure
+# The real secret stores now and then fail by a fault of their own (gnome-keyring 42 drops a
+# connection, or cannot import a key it just made): their tests get up to three runs.
+ctest --test-dir "$top/build" -j2 --output-on-failure -LE peers
+ctest --test-dir "$top/build" -j2 --output-on-failure -L peers --repeat until-pass:3
 
 "$top/scripts/build-sanitize.sh"
 "$top/scripts/tidy.sh" "$top/build-sanitize"
-ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure -LE packaging
+ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure -LE 'packaging|peers'
+ctest --test-dir "$top/build-sanitize" -j2 --output-on-failure -L peers --repeat until-pass:3
 "$top/scripts/fuzz.sh"
