@@ -87,16 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     veltrane::fuzz::DiscardStream out;
     veltrane::fuzz::DiscardStream err;
     veltrane::app::Env env{
-        out,
-        err,
-        veltrane::app::GlobalOptions{},
+        veltrane::console::Streams(out, err), veltrane::app::GlobalOptions{},
         [] { return scratch->path() + "/config/config.yaml"; },
         [](const std::string&, const std::function<void()>&) -> std::unique_ptr<veltrane::keyring::Store> {
             throw veltrane::Error("no token store while fuzzing");
         },
-        [] { return std::make_unique<OfflineTransport>(); },
-        false,
-        false};
+        [] { return std::make_unique<OfflineTransport>(); }};
     try {
         veltrane::cmd::Execute(args, env);
     } catch (const veltrane::Error&) {
