@@ -1,6 +1,5 @@
 #include "client/origin.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -36,17 +35,12 @@ private:
     CURLU* handle_;
 };
 
-std::string lower(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), text::lowerASCII);
-    return name;
-}
-
 }  // namespace
 
 std::optional<Origin> originOf(const std::string& url) {
     ParsedURL parsed;
     if (!parsed.set(url)) return std::nullopt;
-    Origin origin{lower(parsed.part(CURLUPART_SCHEME)), lower(parsed.part(CURLUPART_HOST)),
+    Origin origin{text::lowerASCII(parsed.part(CURLUPART_SCHEME)), text::lowerASCII(parsed.part(CURLUPART_HOST)),
                   parsed.part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
     if (origin.host.empty()) return std::nullopt;
     return origin;

@@ -24,12 +24,6 @@ std::string variable(const char* upper, const char* lower) {
     return {};
 }
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), text::lowerASCII);
-    return out;
-}
-
 std::string_view withoutBrackets(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
     return host;
@@ -109,7 +103,7 @@ std::string proxyAddress(std::string_view value, const char* variable) {
     }
     std::string url(value.find("://") == std::string_view::npos ? "http://" + std::string(value) : value);
     const std::size_t schemeEnd = url.find("://");
-    const std::string scheme = lowered(std::string_view(url).substr(0, schemeEnd));
+    const std::string scheme = text::lowerASCII(std::string_view(url).substr(0, schemeEnd));
     const std::size_t authorityStart = schemeEnd + 3;
     const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
     const std::string_view authority = std::string_view(url).substr(authorityStart, authorityEnd - authorityStart);
@@ -142,7 +136,7 @@ ProxyRules::ProxyRules(const ProxyVariables& variables) : variables_(variables) 
     std::string_view entries = variables.noProxy;
     while (!entries.empty()) {
         const std::size_t comma = std::min(entries.find(','), entries.size());
-        const std::string entry = lowered(text::trimSpace(entries.substr(0, comma)));
+        const std::string entry = text::lowerASCII(text::trimSpace(entries.substr(0, comma)));
         entries.remove_prefix(std::min(comma + 1, entries.size()));
         if (entry.empty()) continue;
         if (entry == "*") {

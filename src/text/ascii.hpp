@@ -15,4 +15,10 @@ inline std::string upperASCII(std::string_view s) {
     return upper;
 }
 
+inline std::string lowerASCII(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = lowerASCII(c);
+    return lower;
+}
+
 }  // namespace veltrane::text
