@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/document.hpp"
+#include "json/space.hpp"
 #include "text/hex.hpp"
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
@@ -83,8 +84,6 @@ char* decodeText(const char* in, const char* const end, char* out) noexcept {
     return out;
 }
 
-bool isSpace(char c) noexcept { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
 }  // namespace
 
 // kBuild: writes the document; otherwise only checks the text.
@@ -116,10 +115,7 @@ private:
     using Rewrite = std::uint32_t;
     static constexpr Rewrite kSpill = 1U << 31;
 
-    const char* skipSpace(const char* p) const noexcept {
-        while (p != end_ && isSpace(*p)) ++p;
-        return p;
-    }
+    const char* skipSpace(const char* p) const noexcept { return json::skipSpace(p, end_); }
     std::uint32_t offset(const char* p) const noexcept { return static_cast<std::uint32_t>(p - begin_); }
     std::uint32_t words() const noexcept { return static_cast<std::uint32_t>(document_->words_.size()); }
     void counted() noexcept {
@@ -313,8 +309,7 @@ const char* Decoder<kBuild>::literal(const char* p, std::string_view word, tape:
 
 template <bool kBuild>
 bool Decoder<kBuild>::decode(Extent extent) {
-    const char* p = begin_;
-    if (end_ - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF") p += 3;
+    const char* p = skipByteOrderMark(begin_, end_);
 
 value:
     p = skipSpace(p);

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "json/space.hpp"
+
 namespace veltrane::json {
 namespace {
-
-bool isSpace(char c) noexcept { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-const char* skipSpace(const char* p, const char* end) noexcept {
-    while (p != end && isSpace(*p)) ++p;
-    return p;
-}
 
 // p at the opening quote; past the closing one.
 const char* skipText(const char* p) noexcept {
@@ -46,10 +41,8 @@ const char* skipValue(const char* p, const char* end) noexcept {
 
 // The value's first byte: past a byte order mark and white space.
 const char* valueStart(std::string_view checked) noexcept {
-    const char* p = checked.data();
-    const char* const end = p + checked.size();
-    if (checked.starts_with("\xEF\xBB\xBF")) p += 3;
-    return skipSpace(p, end);
+    const char* const end = checked.data() + checked.size();
+    return skipSpace(skipByteOrderMark(checked.data(), end), end);
 }
 
 // Whether the key text between its quotes reads as key; one with escapes or bytes that are not
