@@ -271,8 +271,7 @@ const char* Decoder<kBuild>::number(const char* p) {
         if (exact && integer < static_cast<std::uint64_t>(tape::kIntegerLimit) && !(negative && integer == 0)) {
             counted();
             const auto small = static_cast<std::int32_t>(integer);
-            document_->words_.push_back(
-                tape::word(tape::Integer, static_cast<std::uint32_t>(negative ? -small : small)));
+            document_->words_.push_back(tape::integerWord(negative ? -small : small));
             return p;
         }
     }

@@ -73,7 +73,7 @@ void Document::closeObject(std::uint32_t object, const std::uint32_t* keys, std:
 
 void Document::addNumber(double value) {
     if (std::trunc(value) == value && std::fabs(value) < tape::kIntegerLimit && !(value == 0 && std::signbit(value))) {
-        words_.push_back(tape::word(tape::Integer, static_cast<std::uint32_t>(static_cast<std::int32_t>(value))));
+        words_.push_back(tape::integerWord(static_cast<std::int32_t>(value)));
         return;
     }
     std::uint64_t bits;

@@ -54,6 +54,10 @@ inline constexpr std::int32_t kIntegerLimit = 1 << (31 - kTagBits);  // small in
 inline constexpr Tag tagOf(std::uint32_t word) noexcept { return static_cast<Tag>(word & kTagMask); }
 inline constexpr std::uint32_t payloadOf(std::uint32_t word) noexcept { return word >> kTagBits; }
 inline constexpr std::uint32_t word(Tag tag, std::uint32_t payload) noexcept { return tag | (payload << kTagBits); }
+// The one word of a small integer, |value| below kIntegerLimit.
+inline constexpr std::uint32_t integerWord(std::int32_t value) noexcept {
+    return word(Integer, static_cast<std::uint32_t>(value));
+}
 
 }  // namespace tape
 
