@@ -24,13 +24,17 @@ Runtime Build(const Env& env, const std::string& profile, const std::string& sit
     // after any failure of the store, as it would without the overlap.
     std::unique_ptr<client::Transport> transport;
     std::jthread loading;  // joined before transport goes, on every path
-    const auto startLoading = [&] {
-        loading = std::jthread([&] {
-            try {
-                transport = env.openTransport();
-            } catch (...) {
-            }
-        });
+    // A thread that cannot start (no room for its stack, say) leaves the loading to this one.
+    const auto startLoading = [&]() noexcept {
+        try {
+            loading = std::jthread([&] {
+                try {
+                    transport = env.openTransport();
+                } catch (...) {
+                }
+            });
+        } catch (...) {
+        }
     };
     std::string stored;
     if (token == TokenNeed::Load) stored = keyring::LoadToken(env.openTokenStore, resolved.name, startLoading);

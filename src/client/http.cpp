@@ -1,18 +1,22 @@
 #include "client/http.hpp"
 
+#include "client/answer_body.hpp"
+#include "client/answer_head.hpp"
 #include "client/curl_library.hpp"
 #include "client/headers.hpp"
 #include "client/origin.hpp"
+#include "client/redirects.hpp"
+#include "client/transport_failure.hpp"
+#include "client/url.hpp"
 
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
+#include <exception>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "core/error.hpp"
-#include "core/huge_pages.hpp"
 
 namespace veltrane::client {
 namespace {
@@ -27,57 +31,77 @@ struct HeaderList {
     }
 };
 
-// Where the body of an answer goes while it arrives.
-struct BodySink {
-    CURL* curl;
-    std::string& body;
-    std::size_t limit;
-    bool tooLarge = false;
-    bool outOfMemory = false;  // kept for after the exchange, since nothing may be thrown through curl
+// What one exchange learns of the answer while it arrives. Nothing may be thrown through curl:
+// what goes wrong is kept here for after the exchange.
+struct Exchange {
+    Exchange(CURL* handle, const HttpRequest& request, std::string& answer, std::size_t limit)
+        : curl(handle),
+          askedForGzip(request.askedForGzip),
+          endWithHead(request.method == "HEAD" && request.body != nullptr),
+          body(answer, limit) {}
 
-    // Room for bytes more: the size the answer announced, when it did, so that the body is
-    // never copied to a larger place; else twice what the body has. Without room for an
-    // announced size, the body grows as it comes.
-    void makeRoom(std::size_t bytes) {
-        std::size_t room = std::max(body.size() + bytes, 2 * body.capacity());
-        if (body.empty()) {
-            curl_off_t announced = -1;
-            curlLibrary().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            if (announced > 0) room = std::max(bytes, static_cast<std::size_t>(announced));
-        }
-        room = std::min(room, limit);
-        try {
-            if (room < 2 * body.capacity()) {
-                // reserve would double the room anyway: past the limit, for an answer near it.
-                std::string grown;
-                grown.reserve(room);
-                grown.append(body);
-                body.swap(grown);
-            } else {
-                body.reserve(room);
-            }
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        core::adviseHugePages(body.data(), body.capacity());
+    CURL* curl;
+    bool askedForGzip;
+    bool endWithHead;  // a HEAD that carries a body: curl would wait for a body after the head
+    AnswerHead head;
+    AnswerBody body;
+    bool started = false;       // the body's first bytes have come
+    bool redirect = false;      // the answer is a redirect that is followed: its body is dropped
+    std::size_t dropped = 0;    // bytes of a redirect's body thrown away
+    bool endedEarly = false;    // ended on purpose, with all the exchange needs
+    std::exception_ptr broken;  // why the body could not even be started
+
+    long status() const {
+        long status = 0;
+        curlLibrary().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        return status;
     }
 };
 
-size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    auto& sink = *static_cast<BodySink*>(target);
+// A redirect's body, which nobody reads, is thrown away up to this much, so that the connection
+// can carry the next request; a longer one ends the exchange.
+constexpr std::size_t kMaxDroppedBody = 2048;
+
+size_t takeHeadLine(char* data, size_t size, size_t count, void* target) {
+    auto& exchange = *static_cast<Exchange*>(target);
     const std::size_t bytes = size * count;
-    if (bytes > sink.limit - sink.body.size()) {
-        sink.tooLarge = true;
-        return CURL_WRITEFUNC_ERROR;  // ends the exchange
-    }
-    if (bytes > sink.body.capacity() - sink.body.size()) sink.makeRoom(bytes);
-    try {
-        sink.body.append(data, bytes);
-    } catch (const std::bad_alloc&) {
-        sink.outOfMemory = true;
-        return CURL_WRITEFUNC_ERROR;
+    // The head of an interim answer such as 103 is followed by the final one.
+    if (exchange.head.take(std::string_view(data, bytes)) && exchange.endWithHead && exchange.status() >= 200) {
+        exchange.endedEarly = true;
+        return 0;
     }
     return bytes;
+}
+
+void startBody(Exchange& exchange) {
+    exchange.started = true;
+    const long status = exchange.status();
+    exchange.redirect = isFollowed(static_cast<int>(status), exchange.head.location().value_or(""));
+    if (exchange.redirect) return;
+    curl_off_t announced = -1;
+    curlLibrary().easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    exchange.body.start(announced > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(announced)) : std::nullopt,
+                        exchange.askedForGzip && exchange.head.gzip());
+}
+
+size_t takeBody(char* data, size_t size, size_t count, void* target) {
+    auto& exchange = *static_cast<Exchange*>(target);
+    const std::size_t bytes = size * count;
+    if (!exchange.started) {
+        try {
+            startBody(exchange);
+        } catch (...) {
+            exchange.broken = std::current_exception();
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    if (exchange.redirect) {
+        exchange.dropped += bytes;
+        if (exchange.dropped <= kMaxDroppedBody) return bytes;
+        exchange.endedEarly = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return exchange.body.take(std::string_view(data, bytes)) ? bytes : CURL_WRITEFUNC_ERROR;
 }
 
 // Feeds a body that is read while it is sent; an error is kept for after the exchange, since
@@ -127,36 +151,6 @@ void trustFromEnvironment(CURL* handle) {
     }
 }
 
-// The answer to a HEAD that carried a body: curl would wait for a body after the head, as after
-// any other method, so the head's empty line ends the exchange.
-struct HeadOnly {
-    CURL* curl;
-    bool ended = false;
-};
-
-size_t endAfterHead(char* data, size_t size, size_t count, void* target) {
-    auto& head = *static_cast<HeadOnly*>(target);
-    const std::string_view line(data, size * count);
-    if (line == "\r\n" || line == "\n") {
-        long status = 0;
-        curlLibrary().easy_getinfo(head.curl, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 200) {  // not the head of an interim answer such as 103
-            head.ended = true;
-            return 0;
-        }
-    }
-    return size * count;
-}
-
-// Failures of getting to the proxy at all, which curl words without naming it as one.
-bool isProxyFailure(CURLcode result) {
-    return result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_CONNECT || result == CURLE_PROXY;
-}
-
-std::string sizeText(std::size_t bytes) {
-    return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
 }  // namespace
 
 void Transport::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
@@ -172,9 +166,10 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     const CurlLibrary& curl = curlLibrary();
     curl.easy_reset(curl_);  // keeps the connections of earlier exchanges
 
-    std::optional<std::string> proxy;
+    std::optional<Proxy> proxy;
+    const std::optional<Origin> target = originOf(request.url);
     try {
-        if (const std::optional<Origin> target = originOf(request.url)) proxy = proxies_.proxyFor(*target);
+        if (target) proxy = proxies_.proxyFor(*target);
     } catch (const Error& e) {
         throw HttpFailure{HttpFailure::Stage::NoAnswer, e.message()};
     }
@@ -197,22 +192,29 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     curl.easy_setopt(curl_, CURLOPT_URL, request.url.c_str());
     curl.easy_setopt(curl_, CURLOPT_PATH_AS_IS, 1L);  // "/../" goes to the service as typed
     curl.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects are not followed here: libcurl only tells where one would go.
+    // Redirects are not followed here: the head only tells where one would go.
     curl.easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
+    // Bodies come as they were sent: a gzip one is inflated here, when the request asked for it.
+    curl.easy_setopt(curl_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     trustFromEnvironment(curl_);
-    // The proxy is chosen above: "" keeps curl from reading one, or exceptions, from the environment.
-    curl.easy_setopt(curl_, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+    // The proxy is chosen above: "" keeps curl from reading one, or exceptions, from the
+    // environment. Its credentials go apart, so that no text of libcurl's made of the address
+    // holds them.
+    const std::string proxyAddress = proxy ? proxy->curlAddress() : "";
+    curl.easy_setopt(curl_, CURLOPT_PROXY, proxyAddress.c_str());
     curl.easy_setopt(curl_, CURLOPT_NOPROXY, "");
-    if (request.method != "HEAD" && !hasHeader(request.headers, "Accept-Encoding") &&
-        !hasHeader(request.headers, "Range")) {
-        curl.easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (proxy && proxy->authenticates) {
+        curl.easy_setopt(curl_, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
+        curl.easy_setopt(curl_, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
     }
     curl.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
-    curl.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, appendBody);
-    BodySink sink{curl_, response.body, maxAnswerBytes_};
-    curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
+    Exchange exchange(curl_, request, response.body, maxAnswerBytes_);
+    curl.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, takeHeadLine);
+    curl.easy_setopt(curl_, CURLOPT_HEADERDATA, &exchange);
+    curl.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, takeBody);
+    curl.easy_setopt(curl_, CURLOPT_WRITEDATA, &exchange);
     curl.easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     std::optional<BodyFeed> feed;
     if (request.body != nullptr) {
@@ -242,43 +244,36 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
     }
     // What curl sends by itself: POST with a body (or when told to), GET without.
     const bool curlsOwnMethod = request.method == "POST" || (request.method == "GET" && !request.body);
-    HeadOnly head{curl_};
     if (request.method == "HEAD" && !request.body) {
         curl.easy_setopt(curl_, CURLOPT_NOBODY, 1L);  // a custom HEAD would wait for a body
     } else if (!curlsOwnMethod) {
         curl.easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    if (request.method == "HEAD" && request.body) {
-        curl.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, endAfterHead);
-        curl.easy_setopt(curl_, CURLOPT_HEADERDATA, &head);
-    }
 
     CURLcode result = curl.easy_perform(curl_);
-    if (head.ended) result = CURLE_OK;
-    long status = 0;
-    curl.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-    if (sink.outOfMemory) throw std::bad_alloc();
-    if (sink.tooLarge) {
-        response.body.clear();
-        response.body.shrink_to_fit();
-        throw HttpFailure{HttpFailure::Stage::Body, "the answer is larger than " + sizeText(maxAnswerBytes_)};
-    }
+    const long status = exchange.status();
+    // A redirect that is followed needs its head alone: how its body ends does not matter.
+    const bool redirect = isFollowed(static_cast<int>(status), exchange.head.location().value_or(""));
+    if (exchange.endedEarly || redirect) result = CURLE_OK;
+    if (exchange.broken) std::rethrow_exception(exchange.broken);
     if (feed && !feed->error.empty()) throw HttpFailure{HttpFailure::Stage::NoAnswer, feed->error};
-    if (result != CURLE_OK) {
-        std::string reason = *errorText != '\0' ? errorText : curl.easy_strerror(result);
-        if (result == CURLE_BAD_CONTENT_ENCODING) {
-            reason = "the answer's gzip encoding is corrupt (" + reason + ")";
-        } else if (proxy && status == 0 && isProxyFailure(result)) {
-            reason = "cannot reach the proxy " + shownProxy(*proxy) + ": " + reason;
+    // A gzip body cut short reads as such, whether the connection ended early or the answer did.
+    const bool cutShort = result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR;
+    if (result == CURLE_OK || exchange.body.failed() ||
+        (status > 0 && cutShort && exchange.body.inflationUnfinished())) {
+        try {
+            exchange.body.finish();
+        } catch (const Error& e) {
+            throw HttpFailure{HttpFailure::Stage::Body, e.message()};
         }
-        throw HttpFailure{status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer, std::move(reason)};
+    }
+    if (result != CURLE_OK) {
+        throw HttpFailure{status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer,
+                          failureReason(curl_, result, errorText, status > 0 ? std::nullopt : proxy,
+                                        target && target->scheme == "https")};
     }
     response.status = static_cast<int>(status);
-    if (status >= 300 && status <= 399) {
-        char* target = nullptr;
-        curl.easy_getinfo(curl_, CURLINFO_REDIRECT_URL, &target);
-        if (target != nullptr) response.redirectTarget = target;
-    }
+    if (redirect) response.redirectTarget = resolveReference(request.url, *exchange.head.location());
     return response;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Transport seam: one HTTP exchange, one hop. The request goes out as it is given; the answer
-// comes back whole with the redirect target libcurl resolved for it. Nothing here follows a
-// redirect, retries, or decides what a request carries: the pipeline does (client/pipeline.hpp).
+// comes back whole, or as the target of the redirect it is. Nothing here follows a redirect,
+// retries, or decides what a request carries: the pipeline does (client/pipeline.hpp).
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -19,14 +19,15 @@ struct HttpRequest {
     Headers headers;                     // checked and canonical
     const RequestBody* body = nullptr;   // none: no body and no Content-Length
     UploadProgress* progress = nullptr;  // told how the body goes out, when set
+    bool askedForGzip = false;           // headers ask for gzip: a gzip answer is inflated
 };
 
 struct HttpResponse {
     int status = 0;
     std::string body;
-    // The target of the answer's Location, resolved against the request's URL as libcurl resolves
-    // it (the text as it came when it does not resolve); empty for an answer that is no 3xx or
-    // has no Location.
+    // The target of a redirect that is followed (client/redirects.hpp): its Location resolved
+    // against the request's URL as libcurl resolves it, the text as it came when it does not
+    // resolve; empty for any other answer, whose body this is.
     std::string redirectTarget;
 };
 
@@ -51,14 +52,15 @@ public:
 };
 
 // The program's transport: one curl handle (and its connections) reused for every exchange of a
-// run. Like the standard transport of Go's HTTP client, it asks for gzip and decodes it unless the
-// request names an Accept-Encoding or a Range of its own (or is a HEAD), reads a HEAD answer as
-// its head alone, and takes proxies from the environment by the rules of client/proxy.hpp. It
+// run. Like the standard transport of Go's HTTP client, it inflates a gzip body as it arrives
+// when the request asked for gzip, and hands any other body over as it came; drops the body of
+// a redirect that is followed; reads a HEAD answer as its head alone; and takes proxies from the
+// environment by the rules of client/proxy.hpp, handing a SOCKS5 proxy the names to resolve. It
 // checks certificates as curl does, against SSL_CERT_FILE and SSL_CERT_DIR instead of the default
 // CA file and directory when those are set.
 class HttpSession final : public Transport {
 public:
-    // maxAnswerBytes: a longer body (decoded, for a compressed one) ends the exchange with a Body
+    // maxAnswerBytes: a longer body (inflated, for a gzip one) ends the exchange with a Body
     // failure. The proxy variables are read here, once.
     explicit HttpSession(std::size_t maxAnswerBytes = kMaxAnswerBytes);
     ~HttpSession() override;

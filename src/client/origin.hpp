@@ -16,4 +16,9 @@ struct Origin {
 // The origin of url as libcurl parses it; nothing when it cannot be parsed or has no host.
 std::optional<Origin> originOf(const std::string& url);
 
+// host in its ASCII form, as names are looked up: a name holding letters beyond ASCII in
+// punycode ("bücher.example" as "xn--bcher-kva.example"); host as it is when it is ASCII or no
+// such name.
+std::string asciiHost(const std::string& host);
+
 }  // namespace veltrane::client

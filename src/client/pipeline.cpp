@@ -23,6 +23,15 @@ bool tryAgain(const std::string& method, int status) {
     return status == 429 || status == 503 || (status >= 500 && repeatable(method));
 }
 
+// Whether the pipeline asks for gzip on its own, as the standard transport does: not for a HEAD,
+// nor for a request that names an encoding or a range of its own (an empty value names none).
+bool asksForGzip(const std::string& method, const Headers& headers) {
+    for (const auto& [name, value] : headers) {
+        if (!value.empty() && (sameHeaderName(name, "Accept-Encoding") || sameHeaderName(name, "Range"))) return false;
+    }
+    return method != "HEAD";
+}
+
 // "veltrane/<version>", the User-Agent of every request unless a generic one names its own.
 std::string userAgent() { return std::string("veltrane/").append(version::Version); }
 
@@ -70,8 +79,15 @@ HttpResponse Pipeline::attempt(const Call& call, const std::string& url, const H
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(call.deadline - std::chrono::steady_clock::now());
         if (left <= 0ms) throw fail("context deadline exceeded");
-        const HttpRequest request{hop.method, hop.url, hopHeaders(call, headers, hop),
-                                  hop.withBody ? &*call.body : nullptr, hop.withBody ? call.progress : nullptr};
+        Headers sent = hopHeaders(call, headers, hop);
+        const bool gzip = asksForGzip(hop.method, sent);
+        if (gzip) setHeader(sent, "Accept-Encoding", "gzip");
+        const HttpRequest request{hop.method,
+                                  hop.url,
+                                  std::move(sent),
+                                  hop.withBody ? &*call.body : nullptr,
+                                  hop.withBody ? call.progress : nullptr,
+                                  gzip};
         HttpResponse response;
         try {
             response = transport_->send(request, left);

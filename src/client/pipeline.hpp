@@ -3,7 +3,8 @@
 // and generated requests, and the OpenAPI document. In this order it checks the URL, the token
 // and the method, canonicalises and checks the headers, adds User-Agent, then makes the attempts:
 // each follows redirects itself, hop by hop, with the token attached only where the base URL's
-// origin is, within what is left of the deadline. Transport failures come back in the caller's
+// origin is and Accept-Encoding: gzip unless the request rules it out, within what is left of
+// the deadline. Transport failures come back in the caller's
 // words.
 #include <memory>
 #include <optional>

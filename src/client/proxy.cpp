@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "text/ascii.hpp"
+#include "text/hex.hpp"
 #include "text/unicode.hpp"
 
 namespace veltrane::client {
@@ -47,22 +48,23 @@ std::optional<Address> addressOf(std::string_view host) {
     return std::nullopt;
 }
 
-bool isMappedIPv4(const Address& a) {
+// An IPv4 address, or one mapped into IPv6 (::ffff:a.b.c.d), which is the same.
+bool isIPv4(const Address& a) {
     return std::all_of(a.begin(), a.begin() + 10, [](std::uint8_t b) { return b == 0; }) && a[10] == 0xFF &&
            a[11] == 0xFF;
 }
 
 bool isLoopback(const Address& a) {
-    if (isMappedIPv4(a)) return a[12] == 127;
+    if (isIPv4(a)) return a[12] == 127;
     return std::all_of(a.begin(), a.begin() + 15, [](std::uint8_t b) { return b == 0; }) && a[15] == 1;
 }
 
-bool inRange(const Address& a, const Address& base, int bits) {
-    for (int i = 0; i < 16 && bits > 0; ++i, bits -= 8) {
-        const auto mask = static_cast<std::uint8_t>(bits >= 8 ? 0xFF : 0xFF << (8 - bits));
-        if ((a[static_cast<std::size_t>(i)] & mask) != (base[static_cast<std::size_t>(i)] & mask)) return false;
+// a with only its first bits kept.
+Address masked(Address a, int bits) {
+    for (std::size_t i = 0; i < a.size(); ++i, bits -= 8) {
+        a[i] &= static_cast<std::uint8_t>(bits >= 8 ? 0xFF : bits <= 0 ? 0 : 0xFF << (8 - bits));
     }
-    return true;
+    return a;
 }
 
 // "host:port" or "[host]:port" into its parts; false when s is not of that form (no port, or a
@@ -93,38 +95,105 @@ std::string defaultPort(std::string_view scheme) {
     return {};
 }
 
-// The proxy named by value, as libcurl takes it: a scheme (http when it names none) and a port
-// (the scheme's own when it names none) always there. Throws Error naming the variable, never
-// the value, which may hold a password.
-std::string proxyAddress(std::string_view value, const char* variable) {
+bool isAlphaNumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// What a host name may hold as written: unreserved letters, sub-delimiters, and any byte of a
+// name beyond ASCII; no escapes.
+bool nameByte(char c) {
+    return isAlphaNumeric(c) || static_cast<unsigned char>(c) >= 0x80 ||
+           std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+// What user information may hold as written: the host's bytes of ASCII, ":", "@" and escapes.
+bool userinfoByte(char c) {
+    return isAlphaNumeric(c) || std::string_view("-._~!$&'()*+,;=:%@").find(c) != std::string_view::npos;
+}
+
+// s with its %XX escapes decoded; none when an escape is broken.
+std::optional<std::string> percentDecoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out.push_back(s[i]);
+            continue;
+        }
+        if (i + 2 >= s.size() || text::hexDigitValue(s[i + 1]) < 0 || text::hexDigitValue(s[i + 2]) < 0) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(text::hexDigitValue(s[i + 1]) * 16 + text::hexDigitValue(s[i + 2])));
+        i += 2;
+    }
+    return out;
+}
+
+// The proxy named by value: a scheme (http when it names none), a host, a port (the scheme's own
+// when it names none) and any user information, percent-decoded. Throws Error naming the
+// variable, never the value, which may hold a password.
+Proxy parseProxy(std::string_view value, const char* variable) {
     const Error invalid(std::string("the proxy address in ") + variable + " is invalid");
-    if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; })) {
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
         throw invalid;
     }
-    std::string url(value.find("://") == std::string_view::npos ? "http://" + std::string(value) : value);
-    const std::size_t schemeEnd = url.find("://");
-    const std::string scheme = text::lowerASCII(std::string_view(url).substr(0, schemeEnd));
-    const std::size_t authorityStart = schemeEnd + 3;
-    const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
-    const std::string_view authority = std::string_view(url).substr(authorityStart, authorityEnd - authorityStart);
+    const std::size_t schemeEnd = value.find("://");
+    Proxy proxy;
+    proxy.scheme = schemeEnd == std::string_view::npos ? "http" : text::lowerASCII(value.substr(0, schemeEnd));
+    const std::string_view rest = schemeEnd == std::string_view::npos ? value : value.substr(schemeEnd + 3);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    // An "@" past the authority is user information with a "/", "?" or "#" left unescaped: taking
+    // what comes before it as the proxy would show, and look up, part of a password.
+    if (rest.substr(authority.size()).find('@') != std::string_view::npos) throw invalid;
+
     const std::size_t at = authority.rfind('@');
-    const std::string_view userinfo = at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
-    const std::string_view hostPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
-    std::string_view host = hostPort, port;
+    std::string_view hostPort = authority;
+    if (at != std::string_view::npos) {
+        const std::string_view userinfo = authority.substr(0, at);
+        if (!std::all_of(userinfo.begin(), userinfo.end(), userinfoByte)) throw invalid;
+        const std::size_t colon = userinfo.find(':');
+        proxy.authenticates = true;
+        proxy.writtenUser = userinfo.substr(0, colon);
+        proxy.writtenPassword = colon == std::string_view::npos ? std::string_view() : userinfo.substr(colon + 1);
+        const std::optional<std::string> user = percentDecoded(proxy.writtenUser);
+        const std::optional<std::string> password = percentDecoded(proxy.writtenPassword);
+        if (!user || !password) throw invalid;
+        proxy.user = *user;
+        proxy.password = *password;
+        hostPort = authority.substr(at + 1);
+    }
+
+    std::string_view host, port;
     if (!splitHostPort(hostPort, host, port)) {
-        host = hostPort;
+        host = withoutBrackets(hostPort);  // no port: "[::1]" or "name"
         port = {};
     }
-    if (withoutBrackets(host).empty() || !allDigits(port)) throw invalid;
-    if (defaultPort(scheme).empty())
-        throw Error("the proxy in " + std::string(variable) + " has a scheme (" + scheme +
+    const bool ipv6 = hostPort.starts_with('[');
+    const bool validHost = ipv6 ? host.find(':') != std::string_view::npos && addressOf(host).has_value()
+                                : !host.empty() && std::all_of(host.begin(), host.end(), nameByte);
+    const bool validPort =
+        port.size() <= 5 && allDigits(port) && (port.empty() || std::atoi(std::string(port).c_str()) <= 65535);
+    if (!validHost || !validPort) throw invalid;
+    if (defaultPort(proxy.scheme).empty()) {
+        throw Error("the proxy in " + std::string(variable) + " has a scheme (" + proxy.scheme +
                     ") that is not http, https, socks5 or socks5h");
-    const bool bracketed = host.find(':') != std::string_view::npos && host.front() != '[';
-    return scheme + "://" + std::string(userinfo) + (bracketed ? "[" : "") + std::string(host) +
-           (bracketed ? "]" : "") + ":" + (port.empty() ? defaultPort(scheme) : std::string(port));
+    }
+    proxy.host = host;
+    if (ipv6) proxy.host.insert(0, "[").push_back(']');
+    proxy.port = port.empty() ? defaultPort(proxy.scheme) : std::string(port);
+    return proxy;
 }
 
 }  // namespace
+
+std::string Proxy::shown() const { return scheme + "://" + host + ":" + port; }
+
+std::string Proxy::curlAddress() const { return (scheme == "socks5" ? "socks5h" : scheme) + "://" + host + ":" + port; }
+
+bool Proxy::revealsCredentials(std::string_view text) const {
+    for (const std::string* part : {&user, &password, &writtenUser, &writtenPassword}) {
+        if (!part->empty() && text.find(*part) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 ProxyVariables ProxyVariables::fromEnvironment() {
     const char* cgi = std::getenv("REQUEST_METHOD");
@@ -138,44 +207,47 @@ ProxyRules::ProxyRules(const ProxyVariables& variables) : variables_(variables) 
         const std::size_t comma = std::min(entries.find(','), entries.size());
         const std::string entry = text::lowerASCII(text::trimSpace(entries.substr(0, comma)));
         entries.remove_prefix(std::min(comma + 1, entries.size()));
-        if (entry.empty()) continue;
         if (entry == "*") {
             exceptions_ = {Exception{Exception::Kind::Everything, {}, false, {}, 0, {}}};
             return;
         }
-        if (const std::size_t slash = entry.find('/'); slash != std::string::npos) {
-            const std::string_view bitsText = std::string_view(entry).substr(slash + 1);
-            const std::optional<Address> base = addressOf(std::string_view(entry).substr(0, slash));
-            if (base && !bitsText.empty() && bitsText.size() <= 3 && allDigits(bitsText)) {
-                const int written = std::atoi(std::string(bitsText).c_str());
-                const bool v4 = isMappedIPv4(*base) && entry.find(':') == std::string::npos;
-                if (written <= (v4 ? 32 : 128)) {
-                    exceptions_.push_back({Exception::Kind::Range, {}, false, *base, v4 ? written + 96 : written, {}});
-                }
-            }
-            continue;
-        }
-        std::string_view host = entry, port;
-        if (!splitHostPort(entry, host, port)) {
-            host = entry;
-            port = {};
-        } else if (host.empty()) {
-            continue;
-        }
-        if (const std::optional<Address> address = addressOf(host)) {
-            exceptions_.push_back({Exception::Kind::Address, {}, false, *address, 128, std::string(port)});
-            continue;
-        }
-        if (host.starts_with("*.")) host.remove_prefix(1);
-        const bool itself = !host.starts_with(".");
-        std::string domain(itself ? "." : "");
-        domain.append(host);
-        exceptions_.push_back({Exception::Kind::Domain, std::move(domain), itself, {}, 128, std::string(port)});
+        if (!entry.empty()) addException(entry);
     }
 }
 
+void ProxyRules::addException(const std::string& entry) {
+    if (const std::size_t slash = entry.find('/'); slash != std::string::npos) {
+        const std::string_view bitsText = std::string_view(entry).substr(slash + 1);
+        const std::optional<Address> base = addressOf(std::string_view(entry).substr(0, slash));
+        if (!base || bitsText.empty() || bitsText.size() > 3 || !allDigits(bitsText)) return;
+        const int written = std::atoi(std::string(bitsText).c_str());
+        const bool writtenAsIPv4 = isIPv4(*base) && entry.find(':') == std::string::npos;
+        if (written > (writtenAsIPv4 ? 32 : 128)) return;
+        const int bits = writtenAsIPv4 ? written + 96 : written;
+        exceptions_.push_back({Exception::Kind::Range, {}, false, masked(*base, bits), bits, {}});
+        return;
+    }
+    std::string_view host = entry, port;
+    if (!splitHostPort(entry, host, port)) {
+        host = entry;
+        port = {};
+    } else if (host.empty()) {
+        return;
+    }
+    if (const std::optional<Address> address = addressOf(host)) {
+        exceptions_.push_back({Exception::Kind::Address, {}, false, *address, 128, std::string(port)});
+        return;
+    }
+    if (host.starts_with("*.")) host.remove_prefix(1);
+    const bool itself = !host.starts_with(".");
+    if (!itself) host.remove_prefix(1);
+    std::string domain(".");
+    domain.append(asciiHost(std::string(host)));
+    exceptions_.push_back({Exception::Kind::Domain, std::move(domain), itself, {}, 128, std::string(port)});
+}
+
 bool ProxyRules::direct(const Origin& target) const {
-    const std::string_view host = withoutBrackets(target.host);
+    const std::string host = text::lowerASCII(asciiHost(std::string(withoutBrackets(target.host))));
     if (host == "localhost") return true;
     const std::optional<Address> address = addressOf(host);
     if (address && isLoopback(*address)) return true;
@@ -183,7 +255,9 @@ bool ProxyRules::direct(const Origin& target) const {
         const bool port = e.port.empty() || e.port == target.port;
         switch (e.kind) {
             case Exception::Kind::Everything: return true;
-            case Exception::Kind::Range: return address && inRange(*address, e.address, e.prefixBits);
+            case Exception::Kind::Range:
+                // A range covers the addresses of its own family alone: ::/0 takes no IPv4 address.
+                return address && isIPv4(*address) == isIPv4(e.address) && masked(*address, e.prefixBits) == e.address;
             case Exception::Kind::Address: return address && *address == e.address && port;
             case Exception::Kind::Domain:
                 return (host.ends_with(e.domain) || (e.alsoTheDomainItself && host == e.domain.substr(1))) && port;
@@ -192,7 +266,7 @@ bool ProxyRules::direct(const Origin& target) const {
     });
 }
 
-std::optional<std::string> ProxyRules::proxyFor(const Origin& target) const {
+std::optional<Proxy> ProxyRules::proxyFor(const Origin& target) const {
     const bool https = target.scheme == "https";
     if (!https && target.scheme != "http") return std::nullopt;
     const std::string& value = https ? variables_.httpsProxy : variables_.httpProxy;
@@ -202,14 +276,7 @@ std::optional<std::string> ProxyRules::proxyFor(const Origin& target) const {
         throw Error("refusing to use HTTP_PROXY in a CGI environment (REQUEST_METHOD is set)");
     }
     if (direct(target)) return std::nullopt;
-    return proxyAddress(value, https ? "HTTPS_PROXY" : "HTTP_PROXY");
-}
-
-std::string shownProxy(const std::string& proxy) {
-    const std::size_t start = proxy.find("://");
-    const std::size_t at = proxy.rfind('@');
-    if (start == std::string::npos || at == std::string::npos || at < start) return proxy;
-    return proxy.substr(0, start + 3) + proxy.substr(at + 1);
+    return parseProxy(value, https ? "HTTPS_PROXY" : "HTTP_PROXY");
 }
 
 }  // namespace veltrane::client

@@ -1,6 +1,6 @@
 #include "client/url.hpp"
 
-#include "client/curl_library.hpp"
+#include "client/parsed_url.hpp"
 #include "client/query.hpp"
 #include "core/error.hpp"
 #include "text/hex.hpp"
@@ -125,13 +125,18 @@ std::string prepareURL(const std::string& url) {
         if (queryStart < rest.size()) prepared.append("?").append(encodeQueryBytes(rest.substr(queryStart + 1)));
     }
 
-    const CurlLibrary& curl = curlLibrary();
-    CURLU* handle = curl.url();
-    if (handle == nullptr) throw std::bad_alloc();
-    const CURLUcode checked = curl.url_set(handle, CURLUPART_URL, prepared.c_str(), CURLU_PATH_AS_IS);
-    curl.url_cleanup(handle);
-    if (checked != CURLUE_OK) fail(url, curl.url_strerror(checked));
+    const CURLUcode checked = ParsedURL().set(prepared, CURLU_PATH_AS_IS);
+    if (checked != CURLUE_OK) fail(url, curlLibrary().url_strerror(checked));
     return prepared;
+}
+
+std::string resolveReference(const std::string& base, const std::string& reference) {
+    ParsedURL parsed;
+    if (parsed.set(base, CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK ||
+        parsed.set(reference, CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK) {
+        return reference;
+    }
+    return parsed.part(CURLUPART_URL);
 }
 
 std::string redactedURL(std::string_view url) {

@@ -12,6 +12,10 @@ namespace veltrane::client {
 // Throws Error "parse \"<url>\": <reason>".
 std::string prepareURL(const std::string& url);
 
+// reference (a Location) resolved against the URL base it came from, as libcurl resolves the
+// target of a redirect; reference as it came when the two do not make a URL.
+std::string resolveReference(const std::string& base, const std::string& reference);
+
 // url as messages show it: the password of its user information ("scheme://user:password@host")
 // reads "xxxxx", so that an error report never gives it away. Anything else stays as it is.
 std::string redactedURL(std::string_view url);
