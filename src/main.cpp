@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/env.hpp"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<veltrane::cli::Command> tree;
     try {
         tree = veltrane::cmd::newTreeFor(args, env);
-        veltrane::cli::runCommandLine(*tree, args);
+        veltrane::cli::runCommandLine(*tree, args, std::span<char* const>(argv + 1, args.size()));
     } catch (const veltrane::Error& e) {
         logLine(e.message(), env.streams);
         finish(1);

@@ -1,5 +1,7 @@
 #include "cli/find.hpp"
 
+#include <numeric>
+
 #include "cli/suggest.hpp"
 #include "text/quote.hpp"
 
@@ -23,25 +25,8 @@ bool takesNextWord(const Command& cmd, std::string_view arg) {
     return false;
 }
 
-// The words of args that are neither flags nor flag values, up to "--".
-Args commandWords(const Command& cmd, const Args& args) {
-    Args words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") break;
-        if (takesNextWord(cmd, arg)) {
-            // A value flag as the last or next-to-last word ends the search.
-            if (args.size() - i - 1 <= 1) break;
-            ++i;
-            continue;
-        }
-        if (!arg.empty() && arg[0] != '-') words.push_back(arg);
-    }
-    return words;
-}
-
-// args without the first occurrence of word outside flag values.
-Args withoutWord(const Command& cmd, const Args& args, std::string_view word) {
+// The index of the first word of args that is neither a flag nor a flag value, up to "--".
+std::optional<std::size_t> firstCommandWord(const Command& cmd, const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") break;
@@ -49,39 +34,39 @@ Args withoutWord(const Command& cmd, const Args& args, std::string_view word) {
             ++i;
             continue;
         }
-        if (!startsWith(arg, "-") && arg == word) {
-            Args rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
-            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            return rest;
-        }
+        if (!arg.empty() && arg[0] != '-') return i;
     }
-    return args;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<Error> unknownSubCommand(const Command& cmd, const Args& args) {
     if (cmd.runnable() || cmd.args || !cmd.hasSubCommands()) return std::nullopt;
-    Args words = commandWords(cmd, args);
-    if (words.empty()) return std::nullopt;
-    return Error("unknown command " + text::quote(words[0]) + " for " + text::quote(cmd.commandPath()) +
-                 suggestionBlock(cmd, words[0]));
+    const std::optional<std::size_t> word = firstCommandWord(cmd, args);
+    if (!word) return std::nullopt;
+    const std::string& name = args[*word];
+    return Error("unknown command " + text::quote(name) + " for " + text::quote(cmd.commandPath()) +
+                 suggestionBlock(cmd, name));
 }
 
 FindResult find(Command& root, const Args& args) {
     Command* cmd = &root;
     Args rest = args;
+    std::vector<std::size_t> positions(args.size());
+    std::iota(positions.begin(), positions.end(), std::size_t{0});
     for (;;) {
-        Args words = commandWords(*cmd, rest);
-        if (words.empty()) break;
-        Command* child = cmd->findChild(words[0]);
+        const std::optional<std::size_t> word = firstCommandWord(*cmd, rest);
+        if (!word) break;
+        Command* child = cmd->findChild(rest[*word]);
         if (child == nullptr) break;
-        rest = withoutWord(*cmd, rest, words[0]);
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*word));
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(*word));
         cmd = child;
     }
     std::optional<Error> error;
     if (cmd->parent() == nullptr) error = unknownSubCommand(*cmd, rest);
-    return FindResult{cmd, std::move(rest), std::move(error)};
+    return FindResult{cmd, std::move(rest), std::move(positions), std::move(error)};
 }
 
 }  // namespace veltrane::cli

@@ -1,6 +1,8 @@
 #pragma once
 // Choosing the command that a command line names.
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "cli/command.hpp"
 #include "core/error.hpp"
@@ -8,9 +10,10 @@
 namespace veltrane::cli {
 
 struct FindResult {
-    Command* command;            // the deepest command the words name
-    Args args;                   // the arguments left for it, flags included
-    std::optional<Error> error;  // an unknown word directly under the root
+    Command* command;                    // the deepest command the words name
+    Args args;                           // the arguments left for it, flags included
+    std::vector<std::size_t> positions;  // where each of args stands in the arguments find was given
+    std::optional<Error> error;          // an unknown word directly under the root
 };
 
 // The error for a word left over after a group command: the group names no such child. None

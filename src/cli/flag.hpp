@@ -21,6 +21,9 @@ struct Flag {
     std::string defaultText;  // the default as help shows it
     bool changed = false;     // set on the command line
     bool hidden = false;
+    // A value that others must not read off the process list (a password): once parsed it is
+    // overwritten in the process's own argument strings when the caller hands them over.
+    bool secret = false;
 
     // "string", "bool", "int", "duration" or "stringArray".
     std::string_view typeName() const;

@@ -1,5 +1,7 @@
 #include "cli/run_command_line.hpp"
 
+#include <cassert>
+#include <cstring>
 #include <ostream>
 
 #include "cli/find.hpp"
@@ -13,14 +15,24 @@ namespace {
 // An error's message as the error stream shows it: it may hold text from anywhere.
 std::string shownMessage(const Command& cmd, const Error& error) { return cmd.streams().shownOnErr(error.message()); }
 
+// Overwrites each secret value parsing reports in argv, where positions places the arguments
+// that find left; none without argv.
+SecretValueReport wiperOf(std::span<char* const> argv, const std::vector<std::size_t>& positions) {
+    if (argv.empty()) return {};
+    return [argv, &positions](std::size_t arg, std::size_t offset) {
+        char* value = argv[positions[arg]] + offset;
+        std::memset(value, 'x', std::strlen(value));
+    };
+}
+
 // Returns false when the command printed its help instead of running.
-bool runCommand(Command& cmd, const Args& args) {
+bool runCommand(Command& cmd, const Args& args, const SecretValueReport& reportSecret) {
     if (cmd.disableFlagParsing && cmd.runnable()) {
         if (cmd.args) cmd.args(cmd, args);
         cmd.run(cmd, args);
         return true;
     }
-    Args positional = parseFlags(cmd, args);
+    Args positional = parseFlags(cmd, args, reportSecret);
     if (cmd.helpRequested() || !cmd.runnable()) return false;
     if (cmd.args) cmd.args(cmd, positional);
     cmd.run(cmd, positional);
@@ -29,7 +41,8 @@ bool runCommand(Command& cmd, const Args& args) {
 
 }  // namespace
 
-void runCommandLine(Command& root, const Args& args) {
+void runCommandLine(Command& root, const Args& args, std::span<char* const> argv) {
+    assert(argv.empty() || argv.size() == args.size());
     FindResult found = find(root, args);
     Command& cmd = *found.command;
     if (!found.error) found.error = unknownSubCommand(cmd, found.args);
@@ -40,7 +53,7 @@ void runCommandLine(Command& root, const Args& args) {
     }
 
     try {
-        if (!runCommand(cmd, found.args)) cmd.out() << helpString(cmd);
+        if (!runCommand(cmd, found.args, wiperOf(argv, found.positions))) cmd.out() << helpString(cmd);
     } catch (const Error& e) {
         cmd.err() << "Error: " << shownMessage(cmd, e) << "\n" << usageString(cmd) << "\n";
         throw;

@@ -84,7 +84,7 @@ void runAuthWhoami(const CommandOptions&, app::Env& env) {
 std::unique_ptr<cli::Command> newAuthLoginCmd(app::Env& env, RunFunction<AuthLoginOptions> run) {
     auto [cmd, options] = newCommand<AuthLoginOptions>("login", "Login and store access token", env, run);
     cmd->flags().addString("username", 0, &options.username, "", "Username");
-    cmd->flags().addString("password", 0, &options.password, "", "Password");
+    cmd->flags().addString("password", 0, &options.password, "", "Password").secret = true;
     return std::move(cmd);
 }
 

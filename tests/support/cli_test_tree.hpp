@@ -2,8 +2,10 @@
 // A small command tree that uses every feature of the framework, run in-process.
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/command.hpp"
 #include "cli/help_command.hpp"
@@ -23,6 +25,8 @@ struct TestTree {
     std::int64_t count = 0;
     StringArray tags;
     bool quiet = false;
+    // The secret flag of "group leaf".
+    std::string password;
     // How often the children of "later" were built.
     int laterBuilds = 0;
     // What ran, with which positional arguments.
@@ -56,6 +60,7 @@ struct TestTree {
         auto group = std::make_unique<Command>("group", "A group");
         auto leaf = std::make_unique<Command>("leaf", "A leaf");
         leaf->run = record;
+        leaf->flags().addString("password", 'p', &password, "", "Password").secret = true;
         group->addCommand(std::move(leaf));
         auto secret = std::make_unique<Command>("secret", "A hidden leaf");
         secret->hidden = true;
@@ -106,13 +111,37 @@ struct Outcome {
     std::optional<std::string> error;  // the message of the thrown Error
 };
 
-inline Outcome runTree(TestTree& tree, const Args& args) {
+// A command line laid out as the kernel hands it to main: the strings one after another in one
+// block, each ended by a NUL, so that a write past the end of one shows in the block.
+class ArgvBlock {
+public:
+    explicit ArgvBlock(const Args& args) {
+        for (const std::string& arg : args) block_.append(arg).push_back('\0');
+        char* next = block_.data();
+        for (const std::string& arg : args) {
+            pointers_.push_back(next);
+            next += arg.size() + 1;
+        }
+    }
+    ArgvBlock(const ArgvBlock&) = delete;
+    ArgvBlock& operator=(const ArgvBlock&) = delete;
+
+    std::span<char* const> argv() const { return pointers_; }
+    // The whole block, NULs included.
+    const std::string& bytes() const { return block_; }
+
+private:
+    std::string block_;
+    std::vector<char*> pointers_;
+};
+
+inline Outcome runTree(TestTree& tree, const Args& args, std::span<char* const> argv = {}) {
     std::ostringstream out, err;
     const console::Streams streams(out, err);
     tree.root->setStreams(streams);
     Outcome outcome;
     try {
-        runCommandLine(*tree.root, args);
+        runCommandLine(*tree.root, args, argv);
     } catch (const Error& e) {
         outcome.error = e.message();
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -128,9 +129,10 @@ inline std::string usageLine(const std::string& help) {
 
 // Runs args on a tree of a bare root (no global flags) and the leaves that addLeaves puts under
 // it. The tree is built afresh for every command line, as the program does, so that no value of
-// an earlier one is left in a record.
+// an earlier one is left in a record. argv, when given, stands for the process's argument strings.
 template <class Received>
-Received runLeaves(void (*addLeaves)(cli::Command&, app::Env&), const cli::Args& args) {
+Received runLeaves(void (*addLeaves)(cli::Command&, app::Env&), const cli::Args& args,
+                   std::span<char* const> argv = {}) {
     std::ostringstream out, err;
     // Nothing to reach: no configuration, no token store, no transport.
     app::Env env{console::Streams(out, err), app::GlobalOptions{}, nullptr, nullptr, nullptr};
@@ -140,7 +142,7 @@ Received runLeaves(void (*addLeaves)(cli::Command&, app::Env&), const cli::Args&
     root.setStreams(env.streams);
     received<Received>.reset();
     try {
-        cli::runCommandLine(root, args);
+        cli::runCommandLine(root, args, argv);
     } catch (const Error& e) {
         return Refused{e.message()};
     }

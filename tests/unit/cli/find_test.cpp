@@ -41,5 +41,25 @@ TEST(CliParse, FindsTheCommandAndParsesItsFlags) {
     }
 }
 
+TEST(CliParse, FindTellsWhereEachArgumentLeftStands) {
+    const struct {
+        Args args;
+        Args left;
+        std::vector<std::size_t> positions;
+    } cases[] = {
+        {{"run", "x"}, {"x"}, {1}},
+        {{"--name", "run", "run", "x"}, {"--name", "run", "x"}, {0, 1, 3}},
+        {{"group", "--verbose", "leaf", "--", "leaf"}, {"--verbose", "--", "leaf"}, {1, 3, 4}},
+        {{"group", "nope", "-l", "2"}, {"nope", "-l", "2"}, {1, 2, 3}},
+        {{"bogus", "run"}, {"bogus", "run"}, {0, 1}},
+    };
+    TestTree tree;
+    for (const auto& c : cases) {
+        const FindResult found = find(*tree.root, c.args);
+        EXPECT_EQ(found.args, c.left);
+        EXPECT_EQ(found.positions, c.positions) << ::testing::PrintToString(c.args);
+    }
+}
+
 }  // namespace
 }  // namespace veltrane::cli::testing

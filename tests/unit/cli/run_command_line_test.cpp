@@ -1,10 +1,12 @@
 // Running a command line: failures reported with their usage, help before the argument check,
-// groups that show their help. The failures' messages are those of the flag parser and of the
-// argument rules; how they are reported is runCommandLine's.
+// groups that show their help, secret values overwritten in the process's argument strings. The
+// failures' messages are those of the flag parser and of the argument rules; how they are
+// reported is runCommandLine's.
 #include "cli/run_command_line.hpp"
 
 #include <gtest/gtest.h>
 
+#include "cli/complete_request.hpp"
 #include "cli/help.hpp"
 #include "cli_test_tree.hpp"
 
@@ -96,6 +98,51 @@ TEST(CliParse, GroupsShowTheirHelp) {
         Outcome outcome = runTree(tree, args);
         EXPECT_EQ(outcome.error, std::nullopt);
         EXPECT_EQ(outcome.out, helpString(*tree.root));
+    }
+}
+
+TEST(CliParse, SecretValuesAreOverwrittenInTheArgumentStrings) {
+    const struct {
+        Args args;
+        Args after;  // the argument strings once the line has run
+    } cases[] = {
+        {{"group", "leaf", "--password", "pw"}, {"group", "leaf", "--password", "xx"}},
+        {{"group", "leaf", "--password=pw"}, {"group", "leaf", "--password=xx"}},
+        {{"group", "leaf", "-p", "pw"}, {"group", "leaf", "-p", "xx"}},
+        {{"group", "leaf", "-ppw"}, {"group", "leaf", "-pxx"}},
+        {{"group", "leaf", "-p=pw"}, {"group", "leaf", "-p=xx"}},
+        {{"--password", "a", "group", "--password=bc", "leaf", "-p", "d"},
+         {"--password", "x", "group", "--password=xx", "leaf", "-p", "x"}},
+        // A value that reads like the command word after it, and a positional like the value.
+        {{"group", "--password", "leaf", "leaf"}, {"group", "--password", "xxxx", "leaf"}},
+        {{"group", "leaf", "pw", "--password", "pw"}, {"group", "leaf", "pw", "--password", "xx"}},
+        {{"group", "leaf", "-p", "a", "--", "--password", "b"}, {"group", "leaf", "-p", "x", "--", "--password", "b"}},
+        {{"--name", "--password", "group", "leaf", "pw"}, {"--name", "--password", "group", "leaf", "pw"}},
+        {{"group", "leaf", "--name", "-p", "pw"}, {"group", "leaf", "--name", "-p", "pw"}},
+        {{"group", "leaf", "--password=", "--password", ""}, {"group", "leaf", "--password=", "--password", ""}},
+        // A value read before the parse fails is overwritten; one after the failure is never read.
+        {{"group", "leaf", "--password", "pw", "--bogus"}, {"group", "leaf", "--password", "xx", "--bogus"}},
+        {{"group", "leaf", "--bogus", "--password", "pw"}, {"group", "leaf", "--bogus", "--password", "pw"}},
+        {{"group", "leaf", "--password", "pw", "--help"}, {"group", "leaf", "--password", "xx", "--help"}},
+        {{"group", "leaf", "-h", "-p", "pw"}, {"group", "leaf", "-h", "-p", "xx"}},
+        {{"run", "x", "--password", "pw"}, {"run", "x", "--password", "pw"}},
+        {{std::string(kCompleteRequestName), "group", "leaf", "--password", "pw", ""},
+         {std::string(kCompleteRequestName), "group", "leaf", "--password", "pw", ""}},
+    };
+    for (const auto& c : cases) {
+        TestTree plain, wiped;
+        for (TestTree* tree : {&plain, &wiped}) tree->root->addCommand(newCompleteRequestCmd(false));
+        const ArgvBlock argv(c.args);
+        const Outcome expected = runTree(plain, c.args);
+        const Outcome outcome = runTree(wiped, c.args, argv.argv());
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(argv.bytes(), ArgvBlock(c.after).bytes()) << line;
+        // Nothing else changes: parsing reads its own copy of the arguments.
+        EXPECT_EQ(outcome.out, expected.out) << line;
+        EXPECT_EQ(outcome.err, expected.err) << line;
+        EXPECT_EQ(outcome.error, expected.error) << line;
+        EXPECT_EQ(wiped.password, plain.password) << line;
+        EXPECT_EQ(wiped.ranArgs, plain.ranArgs) << line;
     }
 }
 

@@ -2,6 +2,7 @@
 // and an in-memory token store, and the flags and arguments of each leaf on its own.
 #include <gtest/gtest.h>
 
+#include "cli_test_tree.hpp"
 #include "leaf_commands.hpp"
 #include "service_on_fakes.hpp"
 
@@ -94,16 +95,18 @@ TEST_F(SignInOnFakes, LoginFailures) {
     EXPECT_EQ(transport.requests().size(), std::size(cases));
 }
 
+using AuthReceived = Outcome<AuthLoginOptions, CommandOptions>;
+
+void addAuthLeaves(cli::Command& root, app::Env& env) {
+    root.addCommand(newAuthLoginCmd(env, keep<AuthReceived>));
+    root.addCommand(newAuthLogoutCmd(env, keep<AuthReceived>));
+    root.addCommand(newAuthWhoamiCmd(env, keep<AuthReceived>));
+}
+
 TEST(CommandFlags, Auth) {
-    using Received = Outcome<AuthLoginOptions, CommandOptions>;
-    auto addLeaves = [](cli::Command& root, app::Env& env) {
-        root.addCommand(newAuthLoginCmd(env, keep<Received>));
-        root.addCommand(newAuthLogoutCmd(env, keep<Received>));
-        root.addCommand(newAuthWhoamiCmd(env, keep<Received>));
-    };
     const struct {
         cli::Args args;
-        Received expected;
+        AuthReceived expected;
     } cases[] = {
         {{"login"}, AuthLoginOptions{{}, "", ""}},
         {{"login", "--username", "ann", "--password=s3cret"}, AuthLoginOptions{{}, "ann", "s3cret"}},
@@ -116,8 +119,16 @@ TEST(CommandFlags, Auth) {
         {{"whoami", "-h"}, ShowedHelp{"veltrane whoami [flags]"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(runLeaves<Received>(addLeaves, c.args), c.expected) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(runLeaves<AuthReceived>(addAuthLeaves, c.args), c.expected) << ::testing::PrintToString(c.args);
     }
+}
+
+TEST(CommandFlags, LoginPasswordLeavesTheArgumentStrings) {
+    const cli::Args args = {"login", "--username", "ann", "--password", "s3cret"};
+    const cli::testing::ArgvBlock argv(args);
+    EXPECT_EQ(runLeaves<AuthReceived>(addAuthLeaves, args, argv.argv()),
+              AuthReceived(AuthLoginOptions{{}, "ann", "s3cret"}));
+    EXPECT_EQ(argv.bytes(), cli::testing::ArgvBlock({"login", "--username", "ann", "--password", "xxxxxx"}).bytes());
 }
 
 }  // namespace
