@@ -29,8 +29,8 @@
 #include <vector>
 
 #include <signal.h>
-#include <zlib.h>
 
+#include "gzip_text.hpp"
 #include "peers.hpp"
 
 using namespace veltrane::testing;
@@ -283,22 +283,6 @@ private:
     int port_ = 0;
 };
 
-std::string gzipped(const std::string& text) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2 failed");
-    }
-    std::string out(deflateBound(&z, text.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -426,7 +410,7 @@ int main(int argc, char** argv) {
     // takes the answer as it is.
     {
         const std::string answer = postsAnswer(10000);
-        const std::string compressed = gzipped(answer);
+        const std::string compressed = gzipped(answer, Z_DEFAULT_COMPRESSION);
         const ServerProcess server(answer, {}, compressed);
         const PacedRelay link(server.port(), 50e6 / 8);
         pointAt(link);

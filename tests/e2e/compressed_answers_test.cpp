@@ -1,28 +1,13 @@
 // What the transport does of its own, as the standard transport of Go's HTTP client does it: it
 // asks for gzip and decodes the answer, unless the request names an encoding of its own or is a
 // HEAD, whose answer it reads as a head alone.
-#include <zlib.h>
-
+#include "gzip_text.hpp"
 #include "service_test_fixture.hpp"
 
 namespace veltrane::testing {
 namespace {
 
 using Answer = ScriptedAnswer;
-
-std::string gzipped(const std::string& text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 const char* const kPosts = R"([{"id": 7, "title": "Hello <b>"}, {"id": 8, "tags": ["a", "b"], "body": "x\ny"}])";
 
