@@ -22,15 +22,13 @@ enum class ProxyPart { None, NotReached, WayNotOpened };
 
 ProxyPart proxyPart(CURL* curl, CURLcode result, const Proxy& proxy, bool tunnel) {
     const CurlLibrary& library = curlLibrary();
-    curl_off_t connected = 0;
-    library.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
     long connectAnswer = 0;
     library.easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectAnswer);
     long socksError = CURLPX_OK;
     library.easy_getinfo(curl, CURLINFO_PROXY_ERROR, &socksError);
     const bool throughTunnel = tunnel && connectAnswer == 200;
 
-    if (result == CURLE_COULDNT_RESOLVE_PROXY || connected == 0) return ProxyPart::NotReached;
+    if (result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_COULDNT_CONNECT) return ProxyPart::NotReached;
     if (proxy.scheme == "https" && isTLSFailure(result) && !throughTunnel) return ProxyPart::NotReached;
     if (socksError != CURLPX_OK || result == CURLE_PROXY) return ProxyPart::WayNotOpened;
     if (tunnel && !throughTunnel) return ProxyPart::WayNotOpened;

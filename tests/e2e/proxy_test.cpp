@@ -16,6 +16,7 @@
 
 #include "process.hpp"
 #include "scripted_server.hpp"
+#include "socks5_server.hpp"
 #include "tls_server.hpp"
 
 namespace veltrane::testing {
@@ -115,6 +116,9 @@ TEST_F(Proxies, TheEnvironmentChoosesWhatGoesThroughAProxy) {
         {plain, {{"HTTP_PROXY", viaProxy}, {"NO_PROXY", "example.com, 0.0.0.0:1"}}, true},
         {plain, {{"HTTP_PROXY", viaProxy}, {"NO_PROXY", "example.com"}, {"no_proxy", "0.0.0.0"}}, true},
         {plain, {{"HTTP_PROXY", viaProxy}, {"http_proxy", "http://" + closed}}, true},
+        // An IPv6 range takes no IPv4 address, even the one that covers them all mapped.
+        {plain, {{"HTTP_PROXY", viaProxy}, {"NO_PROXY", "::/0"}}, true},
+        {plain, {{"HTTP_PROXY", viaProxy}, {"NO_PROXY", "::ffff:0:0/96"}}, false},
     };
     for (const auto& c : cases) {
         const int before = proxy.connections();
@@ -128,7 +132,7 @@ TEST_F(Proxies, TheEnvironmentChoosesWhatGoesThroughAProxy) {
     // What went through tinyproxy to the plain service carries its Via header.
     int via = 0;
     for (const RecordedRequest& r : http.requests()) via += r.header("Via").has_value();
-    EXPECT_EQ(via, 6);
+    EXPECT_EQ(via, 7);
 }
 
 TEST_F(Proxies, FailuresToGetThereSaySoAndKeepCredentialsOut) {
@@ -157,6 +161,99 @@ TEST_F(Proxies, FailuresToGetThereSaySoAndKeepCredentialsOut) {
         EXPECT_EQ(http.requests().size(), served) << c.messageStart;
         EXPECT_EQ(proxy.connections(), before) << c.messageStart;
     }
+}
+
+// A proxy value that does not parse is refused by its variable's name, before anything is sent;
+// one that parses gets its credentials apart. Either way no part of the password shows.
+TEST_F(Proxies, ThePasswordOfAProxyNeverShows) {
+    const std::string closed = "127.0.0.1:" + std::to_string(closedLoopbackPort());
+    const std::string plain = "http://0.0.0.0:" + std::to_string(http.port());
+    const std::string secure = "https://0.0.0.0:" + std::to_string(https.port());
+    const struct {
+        std::string value;
+        std::string reason;  // after the request's own words
+    } cases[] = {
+        {"http://ada:s3cret@proxy.example:99999", "the proxy address in {V} is invalid"},
+        {"http://ada:s3cret@host:3128:1", "the proxy address in {V} is invalid"},
+        {"http://ada:s3cret@[::1", "the proxy address in {V} is invalid"},
+        {"http://ada:s3cret@ho{st:3128", "the proxy address in {V} is invalid"},
+        {"http://ada:s3/cret@" + closed, "the proxy address in {V} is invalid"},
+        {"http://ada:s3?cret@" + closed, "the proxy address in {V} is invalid"},
+        {"http://ada:s3#cret@" + closed, "the proxy address in {V} is invalid"},
+        {"http://ada:s3%cret@" + closed, "the proxy address in {V} is invalid"},
+        {"http://ada:s3cret@@" + closed, "cannot reach the proxy http://" + closed + ": "},
+        {"socks5://ada:s3cret@" + closed, "cannot reach the proxy socks5://" + closed + ": "},
+        {"https://ada:s3cret@" + closed, "cannot reach the proxy https://" + closed + ": "},
+    };
+    for (const auto& c : cases) {
+        for (const std::string variable : {"HTTP_PROXY", "HTTPS_PROXY"}) {
+            const std::string base = variable == "HTTP_PROXY" ? plain : secure;
+            const std::string method = variable == "HTTP_PROXY" ? "Get \"" + plain : "Get \"" + secure;
+            std::string reason = c.reason;
+            if (const std::size_t at = reason.find("{V}"); at != std::string::npos) reason.replace(at, 3, variable);
+            const std::size_t served = http.requests().size() + https.requests().size();
+            const ProcessResult r = request(base, {{variable, c.value}});
+            EXPECT_EQ(r.exitCode, 1) << c.value;
+            EXPECT_EQ(r.err.rfind("Error: request failed: " + method + "/x\": " + reason, 0), 0u) << r.err;
+            for (const std::string part : {"s3cret", "cret", "ada"}) {
+                EXPECT_EQ((r.out + r.err).find(part), std::string::npos) << c.value << ": " << r.err;
+            }
+            EXPECT_EQ(http.requests().size() + https.requests().size(), served) << c.value;
+        }
+    }
+}
+
+// socks5 hands the proxy the name, so that names only the proxy can resolve are reached; its
+// credentials go as the value has them, percent-decoded.
+TEST_F(Proxies, ASocksProxyIsHandedTheName) {
+    const std::string port = std::to_string(http.port());
+    Socks5Server socks({{"service.test:" + port, http.port()}}, Socks5Server::Credentials{"ada", "s3:cret"});
+    const std::string socksProxy = "socks5://ad%61:s3%3acret@127.0.0.1:" + std::to_string(socks.port());
+    const ProcessResult r = request("http://service.test:" + port, {{"HTTP_PROXY", socksProxy}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "ok                       true\n");
+    ASSERT_EQ(socks.connects().size(), 1u);
+    const Socks5Connect connect = socks.connects()[0];
+    EXPECT_EQ(connect.addressType, 3);
+    EXPECT_EQ(connect.host, "service.test");
+    EXPECT_EQ(connect.port, http.port());
+    EXPECT_EQ(connect.user, "ada");
+    EXPECT_EQ(connect.password, "s3:cret");
+
+    // A target the proxy cannot reach names the proxy; the password stays out.
+    const ProcessResult unreachable = request("http://elsewhere.test:" + port, {{"HTTP_PROXY", socksProxy}});
+    EXPECT_EQ(unreachable.exitCode, 1);
+    const std::string start = "Error: request failed: Get \"http://elsewhere.test:" + port +
+                              "/x\": proxy socks5://127.0.0.1:" + std::to_string(socks.port()) + ": ";
+    EXPECT_EQ(unreachable.err.rfind(start, 0), 0u) << unreachable.err;
+    EXPECT_EQ(unreachable.err.find("cret"), std::string::npos) << unreachable.err;
+}
+
+// Failing to get through a proxy names it: TLS with an https proxy whose certificate is not
+// trusted, and a CONNECT the proxy refuses.
+TEST_F(Proxies, FailuresAtTheProxyNameIt) {
+    const std::string plain = "http://0.0.0.0:" + std::to_string(http.port());
+    const std::string secure = "https://0.0.0.0:" + std::to_string(https.port());
+    const std::string tlsProxy = "https://127.0.0.1:" + std::to_string(https.port());
+    ScriptedServer refusing;
+    refusing.fallback({403, "no"});
+    const std::string refusingProxy = "http://127.0.0.1:" + std::to_string(refusing.port());
+    const struct {
+        std::string base;
+        std::map<std::string, std::string> variables;
+        std::string messageStart;
+    } cases[] = {
+        {plain,
+         {{"HTTP_PROXY", tlsProxy}, {"SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt"}},
+         "Get \"" + plain + "/x\": cannot reach the proxy " + tlsProxy + ": "},
+        {secure, {{"HTTPS_PROXY", refusingProxy}}, "Get \"" + secure + "/x\": proxy " + refusingProxy + ": "},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = request(c.base, c.variables);
+        EXPECT_EQ(r.exitCode, 1) << c.messageStart;
+        EXPECT_EQ(r.err.rfind("Error: request failed: " + c.messageStart, 0), 0u) << r.err;
+    }
+    EXPECT_EQ(http.requests().size() + https.requests().size(), 0u);
 }
 
 }  // namespace
