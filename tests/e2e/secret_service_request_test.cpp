@@ -52,6 +52,20 @@ TEST_F(SecretServiceRequests, TheStoredTokenIsSent) {
     EXPECT_NE(whoami.out.find("username                 demo\n"), std::string::npos) << whoami.err;
 }
 
+// Thread stacks as large as the stack limit cannot be had under an address-space limit below it:
+// the HTTP library then loads after the token is read, and the request goes as ever.
+TEST_F(SecretServiceRequests, NoRoomForTheLoadingThreadChangesNothing) {
+#if VELTRANE_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    signIn();
+    const ProcessResult r = session.run(
+        "/bin/sh", {"-c", "ulimit -s 4000000 && ulimit -v 2000000 && exec \"$0\" sites list", veltraneBinary()}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("identifier               blog\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(SecretServiceRequests, AnHTTPLibraryThatWillNotLoadIsReportedAfterTheToken) {
     signIn();
     breakTheHTTPLibrary();
