@@ -14,6 +14,8 @@ class AnswerBody {
 public:
     // body: where the bytes go; limit: the most it may hold.
     AnswerBody(std::string& body, std::size_t limit);
+    AnswerBody(const AnswerBody&) = delete;
+    AnswerBody& operator=(const AnswerBody&) = delete;
 
     // Before the first bytes. announced: the Content-Length of the answer, when it gave one (of
     // the encoded bytes, for a gzip body); gzip: the body is inflated as it comes.

@@ -268,9 +268,9 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
         }
     }
     if (result != CURLE_OK) {
-        throw HttpFailure{status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer,
-                          failureReason(curl_, result, errorText, status > 0 ? std::nullopt : proxy,
-                                        target && target->scheme == "https")};
+        throw HttpFailure{
+            status > 0 ? HttpFailure::Stage::Body : HttpFailure::Stage::NoAnswer,
+            failureReason(curl_, result, errorText, {proxy, target && target->scheme == "https", status > 0})};
     }
     response.status = static_cast<int>(status);
     if (redirect) response.redirectTarget = resolveReference(request.url, *exchange.head.location());

@@ -1,7 +1,7 @@
 #pragma once
 // Which redirects a call follows, and how: the rules of the standard HTTP client, plus ours on
-// where a request may go. Statuses and targets come from libcurl (the response code and the
-// redirect target it resolved), never from reading header lines ourselves.
+// where a request may go. Statuses come from libcurl, targets from the transport (the answer's
+// first Location, resolved as libcurl resolves one).
 #include <string>
 
 namespace veltrane::client {

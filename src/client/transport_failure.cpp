@@ -37,12 +37,13 @@ ProxyPart proxyPart(CURL* curl, CURLcode result, const Proxy& proxy, bool tunnel
 
 }  // namespace
 
-std::string failureReason(CURL* curl, CURLcode result, const char* errorText, const std::optional<Proxy>& proxy,
-                          bool tunnel) {
+std::string failureReason(CURL* curl, CURLcode result, const char* errorText, const ExchangeRoute& route) {
     std::string reason = *errorText != '\0' ? errorText : curlLibrary().easy_strerror(result);
+    const std::optional<Proxy>& proxy = route.proxy;
     if (!proxy) return reason;
     if (proxy->revealsCredentials(reason)) reason = curlLibrary().easy_strerror(result);
-    switch (proxyPart(curl, result, *proxy, tunnel)) {
+    if (route.answered) return reason;
+    switch (proxyPart(curl, result, *proxy, route.tunnel)) {
         case ProxyPart::NotReached: return "cannot reach the proxy " + proxy->shown() + ": " + reason;
         case ProxyPart::WayNotOpened: return "proxy " + proxy->shown() + ": " + reason;
         case ProxyPart::None: break;

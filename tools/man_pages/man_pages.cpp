@@ -52,7 +52,7 @@ std::vector<ManSection> rootSections() {
               "instead of the system's, when they are set, as OpenSSL-based tools read them."},
              {{"HTTP_PROXY", "http_proxy"},
               "The proxy for http requests; the upper-case name is read first. A proxy given without a scheme, "
-              "here or for https, is taken as http."},
+              "here or for https, is taken as http; a socks5 proxy is handed the host names to resolve."},
              {{"HTTPS_PROXY", "https_proxy"}, "The proxy for https requests; the upper-case name is read first."},
              {{"NO_PROXY", "no_proxy"},
               "The hosts reached directly, without a proxy; the upper-case name is read first. Requests to "
