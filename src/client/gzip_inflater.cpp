@@ -10,7 +10,7 @@
 namespace veltrane::client {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 constexpr int kGzipOnly = 16 + MAX_WBITS;  // a gzip header and trailer, no zlib or raw stream
 
 }  // namespace
