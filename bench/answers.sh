@@ -35,10 +35,13 @@ $table
 
 Targets: 10,000 rows within 2.0x of curl and 200,000 rows within 3.0x, every view; at most 3
 bytes of peak memory per answer byte, and per byte of any JSON read whole; the deep answer under
-64 MiB in every view; over the paced link, at most 0.35x of curl's time.
+64 MiB in every view; over the paced link, at most 0.35x of curl's time. Over the paced link,
+measured 2027-01-05 against the program before it inflated gzip itself (libcurl did): 38 ms
+against 36 ms, 0.07x of curl both.
 
 The answer is read into one buffer (sized by Content-Length when the service gives it, on huge
-pages when it is large) and decoded in place by the program's own decoder into a tape of 32-bit
+pages when it is large; a gzip answer, which the program inflates with zlib as it arrives, by what
+its bytes so far inflate to) and decoded in place by the program's own decoder into a tape of 32-bit
 words in document order: one word for null, a boolean, a small integer or an empty container, two
 for a text (which stays where it is in the answer), three for any other number, an array or an
 object; each object's members are sorted once. The tape grows by remapping its pages, never by

@@ -36,5 +36,8 @@ between the store's calls, measured 2027-01-01 in turns with the thread, \`sites
 behind it) is loaded before libcurl, since the dynamic loader loads one library at a time, and the
 program's own start-up and configuration come first. \`api request\` reads the token once, as
 \`sites list\` does; while it read it a second time for its own transport, it took 1.34x to 1.38x
-of curl. Run \`bench/request.sh\` to measure again.
+of curl. Since the program inflates gzip itself and parses proxy values, measured 2027-01-05 in
+four rounds in turns with the program before it: \`sites list\` 1.18x-1.32x of curl against
+1.20x-1.26x, and \`api request\` 17.17 million instructions against 17.20 million (callgrind, no
+token store), the same within noise. Run \`bench/request.sh\` to measure again.
 MD
