@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "client/url.hpp"
 #include "core/error.hpp"
 #include "text/ascii.hpp"
-#include "text/hex.hpp"
 #include "text/unicode.hpp"
 
 namespace veltrane::client {
@@ -109,23 +109,6 @@ bool userinfoByte(char c) {
     return isAlphaNumeric(c) || std::string_view("-._~!$&'()*+,;=:%@").find(c) != std::string_view::npos;
 }
 
-// s with its %XX escapes decoded; none when an escape is broken.
-std::optional<std::string> percentDecoded(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out.push_back(s[i]);
-            continue;
-        }
-        if (i + 2 >= s.size() || text::hexDigitValue(s[i + 1]) < 0 || text::hexDigitValue(s[i + 2]) < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(text::hexDigitValue(s[i + 1]) * 16 + text::hexDigitValue(s[i + 2])));
-        i += 2;
-    }
-    return out;
-}
-
 // The proxy named by value: a scheme (http when it names none), a host, a port (the scheme's own
 // when it names none) and any user information, percent-decoded. Throws Error naming the
 // variable, never the value, which may hold a password.
@@ -153,11 +136,11 @@ Proxy parseProxy(std::string_view value, const char* variable) {
         proxy.authenticates = true;
         proxy.writtenUser = userinfo.substr(0, colon);
         proxy.writtenPassword = colon == std::string_view::npos ? std::string_view() : userinfo.substr(colon + 1);
-        const std::optional<std::string> user = percentDecoded(proxy.writtenUser);
-        const std::optional<std::string> password = percentDecoded(proxy.writtenPassword);
-        if (!user || !password) throw invalid;
-        proxy.user = *user;
-        proxy.password = *password;
+        Unescaped user = percentDecoded(proxy.writtenUser);
+        Unescaped password = percentDecoded(proxy.writtenPassword);
+        if (user.brokenAt != std::string_view::npos || password.brokenAt != std::string_view::npos) throw invalid;
+        proxy.user = std::move(user.text);
+        proxy.password = std::move(password.text);
         hostPort = authority.substr(at + 1);
     }
 

@@ -58,19 +58,11 @@ bool schemeByte(unsigned char c) { return isAlphaNumeric(c) || c == '+' || c == 
 }
 
 std::string unescapePath(const std::string& url, std::string_view path) {
-    std::string out;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '%') {
-            out.push_back(path[i]);
-            continue;
-        }
-        if (i + 2 >= path.size() || text::hexDigitValue(path[i + 1]) < 0 || text::hexDigitValue(path[i + 2]) < 0) {
-            fail(url, "invalid URL escape " + text::quote(path.substr(i, 3)));
-        }
-        out.push_back(static_cast<char>(text::hexDigitValue(path[i + 1]) * 16 + text::hexDigitValue(path[i + 2])));
-        i += 2;
+    Unescaped unescaped = percentDecoded(path);
+    if (unescaped.brokenAt != std::string_view::npos) {
+        fail(url, "invalid URL escape " + text::quote(path.substr(unescaped.brokenAt, 3)));
     }
-    return out;
+    return std::move(unescaped.text);
 }
 
 std::string encodePath(std::string_view path) {
@@ -100,6 +92,23 @@ std::string encodeQueryBytes(std::string_view query) {
 }
 
 }  // namespace
+
+Unescaped percentDecoded(std::string_view s) {
+    Unescaped out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out.text.push_back(s[i]);
+            continue;
+        }
+        if (i + 2 >= s.size() || text::hexDigitValue(s[i + 1]) < 0 || text::hexDigitValue(s[i + 2]) < 0) {
+            out.brokenAt = i;
+            return out;
+        }
+        out.text.push_back(static_cast<char>(text::hexDigitValue(s[i + 1]) * 16 + text::hexDigitValue(s[i + 2])));
+        i += 2;
+    }
+    return out;
+}
 
 std::string prepareURL(const std::string& url) {
     for (char c : url) {

@@ -12,6 +12,13 @@ namespace veltrane::client {
 // Throws Error "parse \"<url>\": <reason>".
 std::string prepareURL(const std::string& url);
 
+// Text with its %XX escapes decoded, up to the first broken escape, if one is.
+struct Unescaped {
+    std::string text;
+    std::size_t brokenAt = std::string_view::npos;  // where the broken escape's "%" stands
+};
+Unescaped percentDecoded(std::string_view s);
+
 // reference (a Location) resolved against the URL base it came from, as libcurl resolves the
 // target of a redirect; reference as it came when the two do not make a URL.
 std::string resolveReference(const std::string& base, const std::string& reference);
