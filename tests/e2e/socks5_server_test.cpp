@@ -2,18 +2,12 @@
 // it refuses with, the relay, and a prompt shutdown.
 #include "socks5_server.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <stdexcept>
 
 #include "process.hpp"
+#include "raw_client.hpp"
 #include "scripted_server.hpp"
 
 namespace veltrane::testing {
@@ -30,62 +24,6 @@ ProcessResult curlThroughSocks(const std::vector<std::string>& args) {
     all.insert(all.end(), args.begin(), args.end());
     return runProgram("/usr/bin/curl", all, {{"no_proxy", ""}, {"NO_PROXY", ""}});
 }
-
-// A client socket for what curl would not send, and to see the proxy's exact bytes.
-class SocksClient {
-public:
-    explicit SocksClient(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        if (fd_ < 0) throw std::runtime_error("socket");
-        const timeval limit{5, 0};  // so that a missing answer fails the test instead of hanging it
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(fd_);
-            throw std::runtime_error("connect");
-        }
-    }
-    ~SocksClient() { close(fd_); }
-    SocksClient(const SocksClient&) = delete;
-    SocksClient& operator=(const SocksClient&) = delete;
-
-    void write(std::string_view data) {
-        while (!data.empty()) {
-            const ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-            if (n <= 0) throw std::runtime_error("send");
-            data.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    std::string read(std::size_t count) {
-        std::string out(count, '\0');
-        std::size_t got = 0;
-        while (got < count) {
-            const ssize_t n = recv(fd_, out.data() + got, count - got, 0);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);
-        return out;
-    }
-
-    // Everything up to the proxy's close (or reset); nullopt when it did not close in time.
-    std::optional<std::string> readToEnd() {
-        std::string out;
-        char buffer[4096];
-        while (true) {
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n == 0 || (n < 0 && errno == ECONNRESET)) return out;
-            if (n < 0) return std::nullopt;
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    int fd_;
-};
 
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
@@ -226,7 +164,7 @@ TEST(Socks5Server, AnswersEveryRequestWithItsReplyThenCloses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SocksClient client(proxy.port());
+        RawClient client(proxy.port());
         client.write(c.sent);
         EXPECT_EQ(client.readToEnd(), c.answered);
     }
@@ -248,7 +186,7 @@ TEST(Socks5Server, KeepsServingAfterClientsThatLeaveAtAnyPoint) {
     const std::string exchange =
         connectByName("service.test", service.port()) + "GET /x HTTP/1.1\r\nHost: service.test\r\n\r\n";
     for (std::size_t length = 0; length < exchange.size(); ++length) {
-        SocksClient client(proxy.port());
+        RawClient client(proxy.port());
         client.write(exchange.substr(0, length));
     }
     const ProcessResult result = curlThroughSocks({"--socks5-hostname", proxyAddress(proxy), "http://" + target});
@@ -260,11 +198,11 @@ TEST(Socks5Server, DestructorClosesOpenConnectionsPromptly) {
     ScriptedServer service;
     service.fallback({.misbehave = ScriptedAnswer::Misbehave::NeverAnswer});
     auto proxy = std::make_unique<Socks5Server>(std::map<std::string, int>{{"service.test:80", service.port()}});
-    SocksClient idle(proxy->port());
-    SocksClient greeted(proxy->port());
+    RawClient idle(proxy->port());
+    RawClient greeted(proxy->port());
     greeted.write(bytes({5, 1, 0}));
     ASSERT_EQ(greeted.read(2), kNoAuthentication);
-    SocksClient relaying(proxy->port());
+    RawClient relaying(proxy->port());
     relaying.write(connectByName("service.test", 80));
     ASSERT_EQ(relaying.read(12), kNoAuthentication + reply(0));
     relaying.write("GET /never HTTP/1.1\r\nHost: service.test\r\n\r\n");

@@ -1,24 +1,20 @@
 #include "scripted_server.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <deque>
-#include <list>
 #include <mutex>
-#include <stdexcept>
-#include <thread>
+
+#include "loopback_listener.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -34,29 +30,6 @@ constexpr milliseconds kSlowPause{200};
 // unread input makes the kernel send a reset, which can destroy an answer not yet read.
 constexpr milliseconds kLinger{1000};
 constexpr std::size_t kTruncatedShortfall = 16;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -147,8 +120,9 @@ struct Hangup {};
 
 // What the connection threads share with the server.
 struct Shared {
-    std::size_t bodyLimit = ScriptedServer::kDefaultBodyLimit;
-    int wakeFd = -1;  // readable once the server stops
+    explicit Shared(std::size_t limit) : bodyLimit(limit) {}
+
+    const std::size_t bodyLimit;
 
     std::mutex mutex;
     std::deque<ScriptedAnswer> script;
@@ -171,7 +145,7 @@ struct Shared {
 
 class Connection {
 public:
-    Connection(Shared& shared, Fd fd) : shared_(shared), fd_(std::move(fd)) {}
+    Connection(Shared& shared, OwnedFd fd, int wakeFd) : shared_(shared), fd_(std::move(fd)), wakeFd_(wakeFd) {}
 
     void run() noexcept {
         try {
@@ -201,7 +175,7 @@ private:
                 if (left <= 0) return Ready::Timeout;
                 timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
             }
-            pollfd fds[2] = {{events != 0 ? fd_.get() : -1, events, 0}, {shared_.wakeFd, POLLIN, 0}};
+            pollfd fds[2] = {{events != 0 ? fd_.get() : -1, events, 0}, {wakeFd_, POLLIN, 0}};
             if (poll(fds, 2, timeout) < 0) {
                 if (errno == EINTR) continue;
                 return Ready::Stop;
@@ -584,7 +558,8 @@ private:
     }
 
     Shared& shared_;
-    Fd fd_;
+    OwnedFd fd_;
+    const int wakeFd_;    // readable once the server stops
     std::string buffer_;  // received and not yet taken
     Clock::time_point lastRead_;
 };
@@ -599,117 +574,23 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 struct ScriptedServer::State {
-    struct Worker {
-        std::thread thread;
-        std::atomic<bool> finished{false};
-    };
+    explicit State(std::size_t bodyLimit) : shared(bodyLimit) {}
 
     Shared shared;
-    Fd wakeRead;
-    Fd wakeWrite;
-    Fd listener;
-    int port = 0;
-    std::thread acceptor;
-    std::list<std::unique_ptr<Worker>> workers;  // touched by the acceptor, then by stop() once it is joined
-
-    void acceptLoop() noexcept {
-        while (true) {
-            pollfd fds[2] = {{listener.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[1].revents != 0) return;
-            reapFinished();
-            if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return;
-            if ((fds[0].revents & POLLIN) == 0) continue;
-            const int client = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client < 0) {
-                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) continue;
-                // Out of descriptors or memory: wait a little instead of spinning on the ready listener.
-                pollfd wake = {wakeRead.get(), POLLIN, 0};
-                if (poll(&wake, 1, 50) > 0) return;
-                continue;
-            }
-            start(Fd(client));
-        }
-    }
-
-    void start(Fd client) noexcept {
-        try {
-            workers.push_back(std::make_unique<Worker>());
-        } catch (...) {
-            return;  // the connection closes unanswered
-        }
-        Worker* worker = workers.back().get();
-        try {
-            worker->thread = std::thread([this, worker, fd = std::move(client)]() mutable {
-                Connection(shared, std::move(fd)).run();
-                worker->finished = true;
-            });
-        } catch (...) {
-            workers.pop_back();
-        }
-    }
-
-    void reapFinished() {
-        for (auto it = workers.begin(); it != workers.end();) {
-            if ((*it)->finished) {
-                (*it)->thread.join();
-                it = workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    void stop() {
-        // Never read, the byte keeps the pipe readable: every wait in every thread sees it.
-        const char byte = 1;
-        while (write(wakeWrite.get(), &byte, 1) < 0 && errno == EINTR) {
-        }
-        if (acceptor.joinable()) acceptor.join();
-        for (auto& worker : workers) {
-            if (worker->thread.joinable()) worker->thread.join();
-        }
-        workers.clear();
-    }
+    // Declared after what its connections use, so that they are all joined before it goes.
+    LoopbackListener listener{
+        [this](OwnedFd connection, int wakeFd) { Connection(shared, std::move(connection), wakeFd).run(); }};
 };
 
 ScriptedServer::ScriptedServer() : ScriptedServer(kDefaultBodyLimit) {}
 
-ScriptedServer::ScriptedServer(std::size_t bodyLimit) : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.shared.bodyLimit = bodyLimit;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    s.wakeRead = Fd(pipeFds[0]);
-    s.wakeWrite = Fd(pipeFds[1]);
-    s.shared.wakeFd = s.wakeRead.get();
+ScriptedServer::ScriptedServer(std::size_t bodyLimit) : state_(std::make_unique<State>(bodyLimit)) {}
 
-    // Close-on-exec everywhere: a client started by the test must not hold the server's sockets open.
-    s.listener = Fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (s.listener.get() < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    if (bind(s.listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(s.listener.get(), SOMAXCONN) != 0 ||
-        getsockname(s.listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        throw std::runtime_error(std::string("listen on 127.0.0.1: ") + std::strerror(errno));
-    }
-    s.port = ntohs(address.sin_port);
-    s.acceptor = std::thread([&s] { s.acceptLoop(); });
-}
+ScriptedServer::~ScriptedServer() = default;
 
-ScriptedServer::~ScriptedServer() { state_->stop(); }
+std::string ScriptedServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(state_->listener.port()); }
 
-std::string ScriptedServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(state_->port); }
-
-int ScriptedServer::port() const { return state_->port; }
+int ScriptedServer::port() const { return state_->listener.port(); }
 
 void ScriptedServer::script(std::vector<ScriptedAnswer> answers) {
     std::lock_guard lock(state_->shared.mutex);

@@ -1,21 +1,17 @@
 #include "socks5_server.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <list>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
-#include <thread>
+
+#include "loopback_listener.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -37,29 +33,6 @@ enum class Reply : char {
     ConnectionRefused = 5,
     CommandNotSupported = 7,
     AddressTypeNotSupported = 8,
-};
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
 };
 
 // The connection is over: the client went away, broke the protocol, or the server is stopping.
@@ -85,18 +58,18 @@ bool await(int fd, short events, int wakeFd) {
 }
 
 // A non-blocking connection to 127.0.0.1:port; not valid when nobody listens there.
-Fd connectLoopback(int port, int wakeFd) {
-    Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+OwnedFd connectLoopback(int port, int wakeFd) {
+    OwnedFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (errno != EINPROGRESS) return Fd();
+    if (errno != EINPROGRESS) return OwnedFd();
     if (!await(fd.get(), POLLOUT, wakeFd)) throw Hangup{};
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return Fd();
+    if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return OwnedFd();
     return fd;
 }
 
@@ -166,9 +139,11 @@ std::string targetKey(const Socks5Connect& target) {
 
 // What the connection threads share with the server.
 struct Shared {
-    std::map<std::string, int> routes;
-    std::optional<Socks5Server::Credentials> credentials;
-    int wakeFd = -1;  // readable once the server stops
+    Shared(std::map<std::string, int> reachable, std::optional<Socks5Server::Credentials> accepted)
+        : routes(std::move(reachable)), credentials(std::move(accepted)) {}
+
+    const std::map<std::string, int> routes;
+    const std::optional<Socks5Server::Credentials> credentials;
 
     std::mutex mutex;
     std::vector<Socks5Connect> connects;
@@ -181,7 +156,7 @@ struct Shared {
 
 class Connection {
 public:
-    Connection(Shared& shared, Fd fd) : shared_(shared), fd_(std::move(fd)) {}
+    Connection(Shared& shared, OwnedFd fd, int wakeFd) : shared_(shared), fd_(std::move(fd)), wakeFd_(wakeFd) {}
 
     void run() noexcept {
         try {
@@ -200,19 +175,19 @@ private:
     void serve() {
         if (!negotiateMethod()) return;
         if (shared_.credentials && !authenticate()) return;
-        Fd upstream;
+        OwnedFd upstream;
         const Reply reply = reach(readRequest(), upstream);
         sendAll(replyBytes(reply));
-        if (reply == Reply::Succeeded) relay(fd_.get(), upstream.get(), shared_.wakeFd);
+        if (reply == Reply::Succeeded) relay(fd_.get(), upstream.get(), wakeFd_);
     }
 
     // Records a CONNECT and opens the connection its route leads to.
-    Reply reach(const Request& request, Fd& upstream) {
+    Reply reach(const Request& request, OwnedFd& upstream) {
         if (request.command != kConnect) return Reply::CommandNotSupported;
         shared_.record(request.target);
         const auto route = shared_.routes.find(targetKey(request.target));
         if (route == shared_.routes.end()) return Reply::HostUnreachable;
-        upstream = connectLoopback(route->second, shared_.wakeFd);
+        upstream = connectLoopback(route->second, wakeFd_);
         return upstream.get() < 0 ? Reply::ConnectionRefused : Reply::Succeeded;
     }
 
@@ -277,7 +252,7 @@ private:
         std::string out(count, '\0');
         std::size_t got = 0;
         while (got < count) {
-            if (!await(fd_.get(), POLLIN, shared_.wakeFd)) throw Hangup{};
+            if (!await(fd_.get(), POLLIN, wakeFd_)) throw Hangup{};
             const ssize_t n = recv(fd_.get(), out.data() + got, count - got, 0);
             if (n > 0) {
                 got += static_cast<std::size_t>(n);
@@ -295,14 +270,15 @@ private:
                 data.remove_prefix(static_cast<std::size_t>(n));
             } else if (n == 0 || !retryable(errno)) {
                 throw Hangup{};
-            } else if (!await(fd_.get(), POLLOUT, shared_.wakeFd)) {
+            } else if (!await(fd_.get(), POLLOUT, wakeFd_)) {
                 throw Hangup{};
             }
         }
     }
 
     Shared& shared_;
-    Fd fd_;
+    OwnedFd fd_;
+    const int wakeFd_;  // readable once the server stops
     std::string user_;
     std::string password_;
 };
@@ -310,105 +286,21 @@ private:
 }  // namespace
 
 struct Socks5Server::State {
-    struct Worker {
-        std::thread thread;
-        std::atomic<bool> finished{false};
-    };
+    State(std::map<std::string, int> routes, std::optional<Credentials> credentials)
+        : shared(std::move(routes), std::move(credentials)) {}
 
     Shared shared;
-    Fd wakeRead;
-    Fd wakeWrite;
-    Fd listener;
-    int port = 0;
-    std::thread acceptor;
-    std::list<std::unique_ptr<Worker>> workers;  // touched by the acceptor, then by stop() once it is joined
-
-    void acceptLoop() noexcept {
-        while (await(listener.get(), POLLIN, wakeRead.get())) {
-            reapFinished();
-            const int client = accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client >= 0) {
-                start(Fd(client));
-            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
-                // Out of descriptors or memory: wait a little instead of spinning on the ready listener.
-                pollfd wake = {wakeRead.get(), POLLIN, 0};
-                if (poll(&wake, 1, 50) > 0) return;
-            }
-        }
-    }
-
-    void start(Fd client) noexcept {
-        try {
-            workers.push_back(std::make_unique<Worker>());
-        } catch (...) {
-            return;  // the connection closes unanswered
-        }
-        Worker* worker = workers.back().get();
-        try {
-            worker->thread = std::thread([this, worker, fd = std::move(client)]() mutable {
-                Connection(shared, std::move(fd)).run();
-                worker->finished = true;
-            });
-        } catch (...) {
-            workers.pop_back();
-        }
-    }
-
-    void reapFinished() {
-        for (auto it = workers.begin(); it != workers.end();) {
-            if ((*it)->finished) {
-                (*it)->thread.join();
-                it = workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    void stop() {
-        // Never read, the byte keeps the pipe readable: every wait in every thread sees it.
-        const char byte = 1;
-        while (write(wakeWrite.get(), &byte, 1) < 0 && errno == EINTR) {
-        }
-        if (acceptor.joinable()) acceptor.join();
-        for (auto& worker : workers) {
-            if (worker->thread.joinable()) worker->thread.join();
-        }
-        workers.clear();
-    }
+    // Declared after what its connections use, so that they are all joined before it goes.
+    LoopbackListener listener{
+        [this](OwnedFd connection, int wakeFd) { Connection(shared, std::move(connection), wakeFd).run(); }};
 };
 
 Socks5Server::Socks5Server(std::map<std::string, int> routes, std::optional<Credentials> credentials)
-    : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.shared.routes = std::move(routes);
-    s.shared.credentials = std::move(credentials);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    s.wakeRead = Fd(pipeFds[0]);
-    s.wakeWrite = Fd(pipeFds[1]);
-    s.shared.wakeFd = s.wakeRead.get();
+    : state_(std::make_unique<State>(std::move(routes), std::move(credentials))) {}
 
-    // Close-on-exec everywhere: a client started by the test must not hold the proxy's sockets open.
-    s.listener = Fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (s.listener.get() < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(s.listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(s.listener.get(), SOMAXCONN) != 0 ||
-        getsockname(s.listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        throw std::runtime_error(std::string("listen on 127.0.0.1: ") + std::strerror(errno));
-    }
-    s.port = ntohs(address.sin_port);
-    s.acceptor = std::thread([&s] { s.acceptLoop(); });
-}
+Socks5Server::~Socks5Server() = default;
 
-Socks5Server::~Socks5Server() { state_->stop(); }
-
-int Socks5Server::port() const { return state_->port; }
+int Socks5Server::port() const { return state_->listener.port(); }
 
 std::vector<Socks5Connect> Socks5Server::connects() const {
     std::lock_guard lock(state_->shared.mutex);
