@@ -6,7 +6,10 @@
 // small answer nested 10,000 levels deep, whose indented views run to hundreds of megabytes.
 // Last, the peak memory of three commands that read 32 MiB of JSON whole: a sign-in answer, an
 // OpenAPI document and a --json-file payload, each of 10 million empty objects, the shape that
-// costs a value model the most per byte. Prints three Markdown tables.
+// costs a value model the most per byte; and the peak of reading 32 MiB of each of the shapes
+// that cost a value model much per byte (escaped, repaired and duplicate keys, small objects,
+// numbers that are no small integers, keys out of order) in each command that reads JSON whole.
+// Prints five Markdown tables.
 // Usage: answers_bench [runs]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,6 +101,48 @@ std::string emptyObjects(std::size_t count, const std::string& member, const std
     for (std::size_t i = 0; i < count; ++i) body += i == 0 ? "{}" : ",{}";
     return body + "]" + rest + "}";
 }
+
+// A shape of JSON that costs a value model much per byte, to about bytes: one part repeated as
+// the elements of an array or the members of one object.
+struct Shape {
+    const char* label;  // as the table names it
+    bool array;
+    std::string (*make)(std::size_t bytes);
+};
+
+std::string repeated(bool array, std::string_view part, std::size_t bytes) {
+    std::string body(1, array ? '[' : '{');
+    body.reserve(bytes + part.size() + 2);
+    while (body.size() + part.size() + 2 <= bytes) {
+        if (body.size() > 1) body += ',';
+        body += part;
+    }
+    return body + (array ? ']' : '}');
+}
+
+// {"k<i>":0,...} with every i below a count, in an order of their own.
+std::string shuffledKeys(std::size_t bytes) {
+    std::vector<std::uint32_t> order(bytes / 12);
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(35));
+    std::string body = "{";
+    body.reserve(bytes + 16);
+    for (const std::uint32_t i : order) {
+        if (body.size() > 1) body += ',';
+        body += "\"k" + std::to_string(i) + "\":0";
+    }
+    return body + "}";
+}
+
+const Shape kShapes[] = {
+    {R"(`{"\n":0,...}`)", false, [](std::size_t bytes) { return repeated(false, R"("\n":0)", bytes); }},
+    {R"(`{"\xff":0,...}`)", false, [](std::size_t bytes) { return repeated(false, "\"\xff\":0", bytes); }},
+    {R"(`{"a":0,"a":0,...}`)", false, [](std::size_t bytes) { return repeated(false, R"("a":0)", bytes); }},
+    {R"(`[{"":0},...]`)", true, [](std::size_t bytes) { return repeated(true, R"({"":0})", bytes); }},
+    {"`[-0,...]`", true, [](std::size_t bytes) { return repeated(true, "-0", bytes); }},
+    {"`[0.5,...]`", true, [](std::size_t bytes) { return repeated(true, "0.5", bytes); }},
+    {"distinct keys, shuffled", false, shuffledKeys},
+};
 
 // {"level":{"level": ... 1 ... }} with 10,000 objects: about 100 KB.
 std::string deepAnswer() {
@@ -404,6 +450,51 @@ int main(int argc, char** argv) {
         }
         std::printf("| `%s` | %.1f MiB | %.1f |\n", what, peaks[1] / 1024,
                     (peaks[1] - peaks[0]) * 1024 / static_cast<double>(bytes[1] - bytes[0]));
+    }
+
+    // Each shape read whole by each command: the answer of sites list in each view and of the
+    // sign-in, the paths of an OpenAPI document, the file of a new post. The sign-in gets no
+    // access_token, and an array is neither paths nor a post, so those fail once decoded.
+    std::printf(
+        "\n| 32 MiB of | table | json | yaml | `auth login` | `api endpoints` | `posts create --file` |\n"
+        "|---|---|---|---|---|---|---|\n");
+    for (const Shape& shape : kShapes) {
+        std::vector<double> peaks[2];
+        double bytes[2] = {0, 0};
+        for (const int large : {0, 1}) {
+            const std::size_t size = large != 0 ? std::size_t{32} << 20 : 64;
+            std::vector<double>& peak = peaks[large];
+            const auto measure = [&](const std::vector<std::string>& args, bool fails) {
+                double most = 0;
+                for (int round = 0; round < runs; ++round)
+                    most = std::max(most, runQuietly(veltrane, args, env, fails).peakKiB);
+                peak.push_back(most);
+            };
+            // Every copy of the shape is gone before a program starts: a child's peak counts
+            // what its parent held when it forked.
+            {
+                const ServerProcess server(shape.make(size));
+                bytes[large] = server.bodyBytes();
+                pointAt(server);
+                for (const Way& w : waysTo(veltrane, server.baseURL())) {
+                    if (w.program == veltrane) measure(w.args, false);
+                }
+                measure({"auth", "login", "--username", "demo", "--password", "demo"}, true);
+            }
+            {
+                const ServerProcess server("{\"paths\":" + shape.make(size) + "}");
+                pointAt(server);
+                measure({"api", "endpoints"}, shape.array);
+            }
+            writeFile(payload, shape.make(size));
+            const ServerProcess server("{}");
+            pointAt(server);
+            measure({"--site", "s", "posts", "create", "--file", payload}, shape.array);
+        }
+        std::printf("| %s |", shape.label);
+        for (std::size_t i = 0; i < peaks[1].size(); ++i)
+            std::printf(" %.1f |", (peaks[1][i] - peaks[0][i]) * 1024 / (bytes[1] - bytes[0]));
+        std::printf("\n");
     }
 
     // A service that gzips, 50 Mbit/s away: veltrane asks for gzip, curl without --compressed
