@@ -107,7 +107,6 @@ public:
 private:
     struct Open {
         std::uint32_t word;  // the container's first word
-        std::uint32_t keys;  // where an object's keys start in keys_
         bool array;
     };
     // A text to rewrite: the word where it starts, and whether its decoded form may be longer,
@@ -126,10 +125,10 @@ private:
         if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
         if constexpr (kBuild) {
             counted();
-            open_.push_back({words(), static_cast<std::uint32_t>(keys_.size()), tag == tape::Array});
+            open_.push_back({words(), tag == tape::Array});
             document_->openContainer(tag);
         } else {
-            open_.push_back({0, 0, tag == tape::Array});
+            open_.push_back({0, tag == tape::Array});
         }
         return true;
     }
@@ -140,9 +139,7 @@ private:
             if (closing.array) {
                 document_->closeArray(closing.word);
             } else {
-                document_->closeObject(closing.word, keys_.data() + closing.keys,
-                                       static_cast<std::uint32_t>(keys_.size() - closing.keys), keyOrder_);
-                keys_.pop_back(keys_.size() - closing.keys);
+                document_->closeObject(closing.word, keyOrder_);
             }
         }
     }
@@ -160,8 +157,7 @@ private:
     const char* begin_;
     const char* end_;
     std::vector<Open> open_;
-    core::PageArray<std::uint32_t> keys_;  // keys of the open objects, in the order written
-    core::PageArray<Rewrite> rewrites_;    // value texts with escapes or bytes that are not UTF-8
+    core::PageArray<Rewrite> rewrites_;  // value texts with escapes or bytes that are not UTF-8
     // Keys are decoded at once; their bytes as they came, to put back if the text fails.
     std::vector<std::pair<std::uint32_t, std::string>> keysAsTheyCame_;
     std::size_t spillBound_ = 0;  // the most the spilled texts can take
@@ -357,8 +353,7 @@ close:
 
 key:
     if (p == end_ || *p != '"') return false;
-    if constexpr (kBuild) keys_.push_back(words());
-    p = text(p, true);  // an object counts its members itself
+    p = text(p, true);  // an object finds its members when it ends
     if (p == nullptr) return false;
     p = skipSpace(p);
     if (p == end_ || *p != ':') return false;
@@ -377,7 +372,6 @@ void Decoder<kBuild>::rewriteText(Rewrite rewrite) {
         return;
     }
     std::string& spilled = document_->spilled_;
-    keyOrder_.written.clear();  // its keys may be among the texts that move
     const std::size_t start = spilled.size();
     spilled.resize(start + 3 * std::size_t{size});
     char* const out = spilled.data() + start;

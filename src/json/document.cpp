@@ -7,6 +7,14 @@
 
 namespace veltrane::json {
 
+namespace {
+
+// The order of an object's keys is remembered for the next object when they are at most this
+// many, as the rows of a list have them; a larger object is sorted in place.
+constexpr std::uint32_t kRememberedKeys = 1024;
+
+}  // namespace
+
 std::optional<Value> Value::find(std::string_view key) const noexcept {
     if (!isObject() || empty()) return std::nullopt;
     const std::uint32_t* first = document_->members_.data() + word(2);
@@ -31,44 +39,55 @@ void Document::closeArray(std::uint32_t array) noexcept {
     words_[array + 1] = static_cast<std::uint32_t>(words_.size());
 }
 
-void Document::closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count, KeyOrder& known) {
-    if (count == 0) {
+void Document::closeObject(std::uint32_t object, KeyOrder& known) {
+    const auto end = static_cast<std::uint32_t>(words_.size());
+    if (end == object + 3) {
         words_.pop_back(2);
         return;
     }
+    // The keys, found on the tape, go to the member list, where they are sorted.
     const std::size_t start = members_.size();
+    for (std::uint32_t key = object + 3; key != end; key = Value(this, key + 2).next()) members_.push_back(key);
+    const auto count = static_cast<std::uint32_t>(members_.size() - start);
+    std::uint32_t* const keys = members_.data() + start;
     // Answers often list their members in order already.
     bool ordered = true;
-    std::string_view before = text(keys[0]);
-    for (std::uint32_t i = 1; i < count && ordered; ++i) {
-        const std::string_view key = text(keys[i]);
-        ordered = before < key;
-        before = key;
-    }
-    if (ordered) {
-        members_.append(keys, count);
-    } else if (known.written.size() == count &&
-               std::equal(keys, keys + count, known.written.begin(),
-                          [&](std::uint32_t key, std::string_view written) { return text(key) == written; })) {
-        for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
-    } else {
-        known.written.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) known.written[i] = text(keys[i]);
-        known.sorted.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) known.sorted[i] = i;
-        const auto keyAt = [&](std::uint32_t position) { return known.written[position]; };
-        // Stable, so that of equal keys the last one written comes last and wins.
-        std::stable_sort(known.sorted.begin(), known.sorted.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) < keyAt(b); });
-        const auto last = std::unique(known.sorted.rbegin(), known.sorted.rend(),
-                                      [&](std::uint32_t a, std::uint32_t b) { return keyAt(a) == keyAt(b); });
-        known.sorted.erase(known.sorted.begin(), last.base());
-        for (const std::uint32_t position : known.sorted) members_.push_back(keys[position]);
-    }
-    const auto unique = static_cast<std::uint32_t>(members_.size() - start);
+    for (std::uint32_t i = 1; i < count && ordered; ++i) ordered = text(keys[i - 1]) < text(keys[i]);
+    const std::uint32_t unique = ordered ? count : sortKeys(keys, count, known);
+    members_.pop_back(count - unique);
     words_[object] = tape::word(tape::Object, unique);
-    words_[object + 1] = static_cast<std::uint32_t>(words_.size());
+    words_[object + 1] = end;
     words_[object + 2] = static_cast<std::uint32_t>(start);
+}
+
+std::uint32_t Document::sortKeys(std::uint32_t* keys, std::uint32_t count, KeyOrder& known) {
+    const bool remembered = count <= kRememberedKeys;
+    if (remembered && known.written.size() == count &&
+        std::equal(keys, keys + count, known.written.begin(),
+                   [&](std::uint32_t key, std::uint32_t before) { return text(key) == text(before); })) {
+        // This object becomes the one remembered: its keys, copied, take their order in place.
+        known.written.assign(keys, keys + count);
+        for (std::size_t i = 0; i < known.sorted.size(); ++i) keys[i] = known.written[known.sorted[i]];
+        return static_cast<std::uint32_t>(known.sorted.size());
+    }
+    if (remembered) known.written.assign(keys, keys + count);
+    // Word indices grow in the order written, so that of equal keys the last one comes last.
+    std::sort(keys, keys + count, [&](std::uint32_t a, std::uint32_t b) {
+        const int order = text(a).compare(text(b));
+        return order < 0 || (order == 0 && a < b);
+    });
+    std::uint32_t unique = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + 1 == count || text(keys[i]) != text(keys[i + 1])) keys[unique++] = keys[i];
+    }
+    if (remembered) {
+        known.sorted.resize(unique);
+        for (std::uint32_t i = 0; i < unique; ++i) {
+            known.sorted[i] = static_cast<std::uint32_t>(
+                std::lower_bound(known.written.begin(), known.written.end(), keys[i]) - known.written.begin());
+        }
+    }
+    return unique;
 }
 
 void Document::addNumber(double value) {
@@ -120,10 +139,7 @@ void Document::Builder::string(std::string_view text) {
     this->text(text);
 }
 
-void Document::Builder::key(std::string_view text) {
-    pending_.push_back(static_cast<std::uint32_t>(document_.words_.size()));
-    this->text(text);
-}
+void Document::Builder::key(std::string_view text) { this->text(text); }
 
 void Document::Builder::startArray() {
     counted();
@@ -140,15 +156,10 @@ void Document::Builder::startObject() {
     counted();
     open_.push_back(static_cast<std::uint32_t>(document_.words_.size()));
     document_.openContainer(tape::Object);
-    opened_.push_back(static_cast<std::uint32_t>(pending_.size()));
 }
 
 void Document::Builder::endObject() {
-    const std::uint32_t from = opened_.back();
-    opened_.pop_back();
-    document_.closeObject(open_.back(), pending_.data() + from, static_cast<std::uint32_t>(pending_.size() - from),
-                          keyOrder_);
-    pending_.resize(from);
+    document_.closeObject(open_.back(), keyOrder_);
     open_.pop_back();
 }
 

@@ -205,10 +205,10 @@ private:
 
     // The order found for the last object whose keys needed sorting: the next object with the
     // same keys written in the same order, as the rows of a list have them, takes it as it is.
-    // Its keys point into the texts: spilling a text, which may move the spilled ones, forgets it.
+    // Keys as word indices, which stay valid while texts move.
     struct KeyOrder {
-        std::vector<std::string_view> written;  // that object's keys, in the order written
-        std::vector<std::uint32_t> sorted;      // positions in written, the last of equal keys only
+        std::vector<std::uint32_t> written;  // that object's keys, in the order written
+        std::vector<std::uint32_t> sorted;   // positions in written, the last of equal keys only
     };
 
     std::string_view text(std::uint32_t index) const noexcept {
@@ -222,9 +222,12 @@ private:
     void countElement(std::uint32_t array) noexcept { words_[array] += 1U << tape::kTagBits; }
     // Ends the array at word index array: its contents end with the last word written.
     void closeArray(std::uint32_t array) noexcept;
-    // Ends the object at word index object whose keys, in the order written, are keys: its
+    // Ends the object at word index object, whose members end with the last word written: its
     // members sorted, the last of equal keys kept.
-    void closeObject(std::uint32_t object, const std::uint32_t* keys, std::uint32_t count, KeyOrder& known);
+    void closeObject(std::uint32_t object, KeyOrder& known);
+    // Sorts the count keys, word indices in the order written, keeping the last of equal keys;
+    // returns how many are left.
+    std::uint32_t sortKeys(std::uint32_t* keys, std::uint32_t count, KeyOrder& known);
     void addNumber(double value);
 
     std::string bytes_;    // the texts, where they are in the decoded answer
@@ -311,9 +314,7 @@ private:
     void text(std::string_view text);
 
     Document document_;
-    std::vector<std::uint32_t> open_;     // the containers not yet ended
-    std::vector<std::uint32_t> pending_;  // keys of the open objects, in the order written
-    std::vector<std::uint32_t> opened_;   // where each open object's keys start in pending_
+    std::vector<std::uint32_t> open_;  // the containers not yet ended
     KeyOrder keyOrder_;
 };
 
