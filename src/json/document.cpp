@@ -9,6 +9,9 @@ namespace veltrane::json {
 
 namespace {
 
+// An object of at most this many members written in byte order is walked, not listed: among
+// so few, finding a key one by one costs about what a search does.
+constexpr std::uint32_t kWalkedMembers = 16;
 // The order of an object's keys is remembered for the next object when they are at most this
 // many, as the rows of a list have them; a larger object is sorted in place.
 constexpr std::uint32_t kRememberedKeys = 1024;
@@ -17,7 +20,13 @@ constexpr std::uint32_t kRememberedKeys = 1024;
 
 std::optional<Value> Value::find(std::string_view key) const noexcept {
     if (!isObject() || empty()) return std::nullopt;
-    const std::uint32_t* first = document_->members_.data() + word(2);
+    if (tape::tagOf(word()) == tape::OrderedObject) {
+        for (const Member member : members()) {
+            if (member.key == key) return member.value;
+        }
+        return std::nullopt;
+    }
+    const std::uint32_t* first = document_->members_.data() + word(1) + 1;
     const std::uint32_t* last = first + size();
     const std::uint32_t* found = std::lower_bound(
         first, last, key, [this](std::uint32_t k, std::string_view wanted) { return document_->text(k) < wanted; });
@@ -28,7 +37,6 @@ std::optional<Value> Value::find(std::string_view key) const noexcept {
 void Document::openContainer(tape::Tag tag) {
     words_.push_back(tape::word(tag, 0));
     words_.push_back(0);
-    if (tag == tape::Object) words_.push_back(0);
 }
 
 void Document::closeArray(std::uint32_t array) noexcept {
@@ -41,23 +49,29 @@ void Document::closeArray(std::uint32_t array) noexcept {
 
 void Document::closeObject(std::uint32_t object, KeyOrder& known) {
     const auto end = static_cast<std::uint32_t>(words_.size());
-    if (end == object + 3) {
-        words_.pop_back(2);
+    if (end == object + 2) {
+        words_.pop_back();
         return;
     }
     // The keys, found on the tape, go to the member list, where they are sorted.
-    const std::size_t start = members_.size();
-    for (std::uint32_t key = object + 3; key != end; key = Value(this, key + 2).next()) members_.push_back(key);
-    const auto count = static_cast<std::uint32_t>(members_.size() - start);
-    std::uint32_t* const keys = members_.data() + start;
+    const auto list = static_cast<std::uint32_t>(members_.size());
+    members_.push_back(end);
+    for (std::uint32_t key = object + 2; key != end; key = Value(this, key + 2).next()) members_.push_back(key);
+    const auto count = static_cast<std::uint32_t>(members_.size() - list - 1);
+    std::uint32_t* const keys = members_.data() + list + 1;
     // Answers often list their members in order already.
     bool ordered = true;
     for (std::uint32_t i = 1; i < count && ordered; ++i) ordered = text(keys[i - 1]) < text(keys[i]);
+    if (ordered && count <= kWalkedMembers) {
+        members_.pop_back(count + 1);
+        words_[object] = tape::word(tape::OrderedObject, count);
+        words_[object + 1] = end;
+        return;
+    }
     const std::uint32_t unique = ordered ? count : sortKeys(keys, count, known);
     members_.pop_back(count - unique);
     words_[object] = tape::word(tape::Object, unique);
-    words_[object + 1] = end;
-    words_[object + 2] = static_cast<std::uint32_t>(start);
+    words_[object + 1] = list;
 }
 
 std::uint32_t Document::sortKeys(std::uint32_t* keys, std::uint32_t count, KeyOrder& known) {
@@ -95,12 +109,16 @@ void Document::addNumber(double value) {
         words_.push_back(tape::integerWord(static_cast<std::int32_t>(value)));
         return;
     }
+    if (!std::isfinite(value)) nonFinite_ = true;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
+    if (bits << (64 - tape::kShortDoubleShift) == 0) {
+        words_.push_back(tape::word(tape::ShortDouble, static_cast<std::uint32_t>(bits >> tape::kShortDoubleShift)));
+        return;
+    }
     words_.push_back(tape::Double);
     words_.push_back(static_cast<std::uint32_t>(bits));
     words_.push_back(static_cast<std::uint32_t>(bits >> 32));
-    if (!std::isfinite(value)) nonFinite_ = true;
 }
 
 Document::Builder::Builder() = default;

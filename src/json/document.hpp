@@ -2,17 +2,22 @@
 // The one JSON value of the program: decoded answers, payloads and documents built in code.
 // A document is a tape of 32-bit words in document order (a container first, then its
 // contents), every text in one buffer (for a decoded answer, the answer's own bytes), and each
-// object's members sorted once in byte order of their keys, the last of duplicate keys winning.
-// Numbers are doubles.
+// object's members in byte order of their keys, the last of duplicate keys winning. Numbers are
+// doubles.
 //
 // The first word of a value holds its tag in the low four bits and a payload above them:
 //   null, false, true   one word
 //   small integer        one word, the value as the payload (a signed 28-bit integer)
+//   short double         one word, the top 28 bits of a double whose other bits are zero (-0, 0.5)
 //   other number         three words: the tag, then the double's bits
 //   text                 two words: the tag with where the text starts, then its size in bytes
-//   array, object        one word when empty; else the tag with the count of elements or
-//                        members, the word after the contents, and for an object where its sorted
-//                        members start in the member list
+//   array                one word when empty; else the tag with the count of elements, then the
+//                        word after the contents
+//   object               one word when empty; else the tag with the count of members, then
+//                        for a few members written in byte order of their keys, each once, the
+//                        word after the contents; for any other, where its list starts in the
+//                        member list, which holds the word after the contents, then the keys
+//                        sorted
 // so that an empty object or a small integer costs four bytes, whatever the answer holds.
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +47,19 @@ enum class Extent { Whole, First };
 
 namespace tape {
 
-enum Tag : std::uint32_t { Null, False, True, Integer, Double, Text, SpilledText, Array, Object };
+enum Tag : std::uint32_t {
+    Null,
+    False,
+    True,
+    Integer,
+    ShortDouble,
+    Double,
+    Text,
+    SpilledText,
+    Array,
+    Object,         // its members listed apart
+    OrderedObject,  // its members where they are, in byte order of their keys
+};
 
 inline constexpr unsigned kTagBits = 4;
 inline constexpr std::uint32_t kTagMask = (1U << kTagBits) - 1;
@@ -50,6 +67,8 @@ inline constexpr std::uint32_t kTagMask = (1U << kTagBits) - 1;
 inline constexpr std::uint32_t kPayloadLimit = 1U << (32 - kTagBits);
 static_assert(kPayloadLimit == kMaxTextBytes);
 inline constexpr std::int32_t kIntegerLimit = 1 << (31 - kTagBits);  // small integers: |v| below it
+// The bits of a double that a short double leaves out.
+inline constexpr unsigned kShortDoubleShift = 64 - (32 - kTagBits);
 
 inline constexpr Tag tagOf(std::uint32_t word) noexcept { return static_cast<Tag>(word & kTagMask); }
 inline constexpr std::uint32_t payloadOf(std::uint32_t word) noexcept { return word >> kTagBits; }
@@ -150,22 +169,23 @@ public:
         using reference = Member;
 
         iterator() noexcept = default;
-        iterator(const Document* document, const std::uint32_t* key) noexcept : document_(document), key_(key) {}
+        // Over a listed object's keys from listed, or, with listed null, over the members on the
+        // tape from the one whose key is at word index key.
+        iterator(const Document* document, const std::uint32_t* listed, std::uint32_t key) noexcept
+            : document_(document), listed_(listed), key_(key) {}
         Member operator*() const noexcept;
-        iterator& operator++() noexcept {
-            ++key_;
-            return *this;
-        }
+        iterator& operator++() noexcept;
         iterator operator++(int) noexcept {
             iterator before = *this;
-            ++key_;
+            ++*this;
             return before;
         }
-        bool operator==(const iterator& other) const noexcept { return key_ == other.key_; }
+        bool operator==(const iterator& other) const noexcept { return listed_ == other.listed_ && key_ == other.key_; }
 
     private:
         const Document* document_ = nullptr;
-        const std::uint32_t* key_ = nullptr;  // the word of the member's key; its value follows
+        const std::uint32_t* listed_ = nullptr;  // the word index of the member's key, when listed
+        std::uint32_t key_ = 0;                  // the member's key when walking; its value follows
     };
 
     iterator begin() const noexcept { return begin_; }
@@ -216,14 +236,14 @@ private:
         const std::string& bytes = tape::tagOf(first) == tape::Text ? bytes_ : spilled_;
         return {bytes.data() + tape::payloadOf(first), words_[index + 1]};
     }
-    // Opens a container: its first word, and room for the words it has when not empty.
+    // Opens a container: its first word, and room for the word after it when not empty.
     void openContainer(tape::Tag tag);
     // Counts one more element in the open array whose first word is at array.
     void countElement(std::uint32_t array) noexcept { words_[array] += 1U << tape::kTagBits; }
     // Ends the array at word index array: its contents end with the last word written.
     void closeArray(std::uint32_t array) noexcept;
-    // Ends the object at word index object, whose members end with the last word written: its
-    // members sorted, the last of equal keys kept.
+    // Ends the object at word index object, whose members end with the last word written: walked
+    // or listed, the last of equal keys kept.
     void closeObject(std::uint32_t object, KeyOrder& known);
     // Sorts the count keys, word indices in the order written, keeping the last of equal keys;
     // returns how many are left.
@@ -233,21 +253,21 @@ private:
     std::string bytes_;    // the texts, where they are in the decoded answer
     std::string spilled_;  // texts whose decoded form is longer than what they were written as
     core::PageArray<std::uint32_t> words_;
-    core::PageArray<std::uint32_t> members_;  // each object's sorted keys, as word indices
+    core::PageArray<std::uint32_t> members_;  // listed objects: the word after each, then its sorted keys
     bool nonFinite_ = false;
 };
 
 inline std::uint32_t Value::word(std::uint32_t offset) const noexcept { return document_->words_[index_ + offset]; }
 
 inline Kind Value::kind() const noexcept {
-    constexpr Kind kKinds[] = {Kind::Null,   Kind::False,  Kind::True,  Kind::Number, Kind::Number,
-                               Kind::String, Kind::String, Kind::Array, Kind::Object};
+    constexpr Kind kKinds[] = {Kind::Null,   Kind::False,  Kind::True,  Kind::Number, Kind::Number, Kind::Number,
+                               Kind::String, Kind::String, Kind::Array, Kind::Object, Kind::Object};
     return kKinds[tape::tagOf(word())];
 }
 
 inline std::uint32_t Value::size() const noexcept {
     const tape::Tag tag = tape::tagOf(word());
-    return tag == tape::Array || tag == tape::Object ? tape::payloadOf(word()) : 0;
+    return tag == tape::Array || tag == tape::Object || tag == tape::OrderedObject ? tape::payloadOf(word()) : 0;
 }
 
 inline std::uint32_t Value::next() const noexcept {
@@ -257,7 +277,8 @@ inline std::uint32_t Value::next() const noexcept {
         case tape::Text:
         case tape::SpilledText: return index_ + 2;
         case tape::Array:
-        case tape::Object: return tape::payloadOf(first) == 0 ? index_ + 1 : word(1);
+        case tape::OrderedObject: return tape::payloadOf(first) == 0 ? index_ + 1 : word(1);
+        case tape::Object: return tape::payloadOf(first) == 0 ? index_ + 1 : document_->members_[word(1)];
         default: return index_ + 1;
     }
 }
@@ -266,7 +287,9 @@ inline double Value::number() const noexcept {
     const std::uint32_t first = word();
     if (tape::tagOf(first) == tape::Integer)
         return static_cast<double>(static_cast<std::int32_t>(first) >> tape::kTagBits);
-    const std::uint64_t bits = (static_cast<std::uint64_t>(word(2)) << 32) | word(1);
+    const std::uint64_t bits = tape::tagOf(first) == tape::ShortDouble
+                                   ? std::uint64_t{tape::payloadOf(first)} << tape::kShortDoubleShift
+                                   : (static_cast<std::uint64_t>(word(2)) << 32) | word(1);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -281,12 +304,25 @@ inline Value::Elements Value::elements() const noexcept {
 
 inline Value::Members Value::members() const noexcept {
     if (kind() != Kind::Object || empty()) return {{}, {}};
-    const std::uint32_t* first = document_->members_.data() + word(2);
-    return {{document_, first}, {document_, first + size()}};
+    if (tape::tagOf(word()) == tape::OrderedObject) {
+        return {{document_, nullptr, index_ + 2}, {document_, nullptr, word(1)}};
+    }
+    const std::uint32_t* first = document_->members_.data() + word(1) + 1;
+    return {{document_, first, 0}, {document_, first + size(), 0}};
 }
 
 inline Value::Member Value::Members::iterator::operator*() const noexcept {
-    return {document_->text(*key_), Value(document_, *key_ + 2)};
+    const std::uint32_t key = listed_ != nullptr ? *listed_ : key_;
+    return {document_->text(key), Value(document_, key + 2)};
+}
+
+inline Value::Members::iterator& Value::Members::iterator::operator++() noexcept {
+    if (listed_ != nullptr) {
+        ++listed_;
+    } else {
+        key_ = Value(document_, key_ + 2).next();
+    }
+    return *this;
 }
 
 // Whether text is JSON as Document::decode reads it; nothing is kept.

@@ -1,10 +1,14 @@
-// Documents built value by value: each object holds its members in byte order of their keys,
-// the last of equal keys winning, however the texts around it grow.
+// Documents built value by value: numbers come back bit for bit, and each object holds its
+// members in byte order of their keys, the last of equal keys winning, however the texts around
+// it grow.
 #include "json/document.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <utility>
@@ -24,6 +28,38 @@ void addObject(Document::Builder& builder, const Members& members) {
         builder.number(value);
     }
     builder.endObject();
+}
+
+TEST(DocumentBuilder, NumbersComeBackBitForBit) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double numbers[] = {0.0,
+                              -0.0,
+                              0.5,
+                              -0.25,
+                              4.5,
+                              0.1,
+                              1e300,
+                              -5e-324,
+                              134217727,
+                              -134217727,
+                              134217728,
+                              -134217728,
+                              2.5e9,
+                              kInfinity,
+                              -kInfinity,
+                              std::nan(""),
+                              std::bit_cast<double>(std::uint64_t{0x7FF0000000000001})};
+    Document::Builder builder;
+    builder.startArray();
+    for (const double n : numbers) builder.number(n);
+    builder.endArray();
+    const Document document = builder.finish();
+    std::vector<std::uint64_t> read;
+    for (const Value n : document.root().elements()) read.push_back(std::bit_cast<std::uint64_t>(n.number()));
+    std::vector<std::uint64_t> written;
+    for (const double n : numbers) written.push_back(std::bit_cast<std::uint64_t>(n));
+    EXPECT_EQ(read, written);
+    EXPECT_TRUE(document.hasNonFiniteNumber());
 }
 
 // Objects one after another, as the rows of a list: each next to the last of those with the
