@@ -1,7 +1,9 @@
 // The decoder of JSON text: one pass over the bytes that checks them and, when building, writes
 // the tape, texts left where they are. Texts are rewritten in place only once the whole text has
-// proved to be JSON, so that text that is not stays byte for byte intact; keys are the exception,
-// since an object's members are sorted when it ends, and are put back if the text fails.
+// proved to be JSON, so that text that is not stays byte for byte intact. Keys with escapes,
+// needed decoded when their object's members are sorted, and texts with bytes that are not UTF-8,
+// which may grow, are decoded at once into the spilled texts instead.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -90,18 +92,15 @@ char* decodeText(const char* in, const char* const end, char* out) noexcept {
 template <bool kBuild>
 class Decoder {
 public:
-    Decoder(std::string_view text, Document* document) noexcept
-        : document_(document), begin_(text.data()), end_(text.data() + text.size()) {}
+    Decoder(std::string_view text, Document* document, std::size_t spillLimit = 0) noexcept
+        : document_(document), begin_(text.data()), end_(text.data() + text.size()), spillLimit_(spillLimit) {}
 
     // Whether the bytes are one JSON value (for Extent::First, start with one); if not, they
     // are as they came.
     bool run(Extent extent) {
-        if (decode(extent)) {
-            if constexpr (kBuild) rewriteTexts();
-            return true;
-        }
-        if constexpr (kBuild) undoKeys();
-        return false;
+        if (!decode(extent)) return false;
+        if constexpr (kBuild) rewriteTexts();
+        return true;
     }
 
 private:
@@ -109,10 +108,6 @@ private:
         std::uint32_t word;  // the container's first word
         bool array;
     };
-    // A text to rewrite: the word where it starts, and whether its decoded form may be longer,
-    // so that it goes to the spilled texts (word indices stay far below that bit).
-    using Rewrite = std::uint32_t;
-    static constexpr Rewrite kSpill = 1U << 31;
 
     const char* skipSpace(const char* p) const noexcept { return json::skipSpace(p, end_); }
     std::uint32_t offset(const char* p) const noexcept { return static_cast<std::uint32_t>(p - begin_); }
@@ -149,18 +144,15 @@ private:
     const char* literal(const char* p, std::string_view word, tape::Tag tag);
     const char* escape(const char* p) const noexcept;
     bool decode(Extent extent);
-    void rewriteText(Rewrite text);
+    bool spill(std::uint32_t word, std::size_t bound);
     void rewriteTexts();
-    void undoKeys() noexcept;
 
     Document* document_;
     const char* begin_;
     const char* end_;
+    std::size_t spillLimit_;
     std::vector<Open> open_;
-    core::PageArray<Rewrite> rewrites_;  // value texts with escapes or bytes that are not UTF-8
-    // Keys are decoded at once; their bytes as they came, to put back if the text fails.
-    std::vector<std::pair<std::uint32_t, std::string>> keysAsTheyCame_;
-    std::size_t spillBound_ = 0;  // the most the spilled texts can take
+    core::PageArray<std::uint32_t> rewrites_;  // the first words of value texts with escapes
     Document::KeyOrder keyOrder_;
 };
 
@@ -182,12 +174,12 @@ const char* Decoder<kBuild>::escape(const char* p) const noexcept {
     }
 }
 
-// p is at the opening quote; adds the text (as a key: decoded at once) and returns past the
-// closing quote.
+// p is at the opening quote; adds the text and returns past the closing quote.
 template <bool kBuild>
 const char* Decoder<kBuild>::text(const char* p, bool key) {
     const char* start = ++p;
-    bool escapes = false, notUTF8 = false;
+    bool escapes = false;
+    std::size_t notUTF8 = 0;  // bytes that do not begin a valid UTF-8 sequence
     for (;;) {
         p = text::plainRunEnd<'"', '\\'>(p, end_);
         if (p == end_) return nullptr;
@@ -201,7 +193,7 @@ const char* Decoder<kBuild>::text(const char* p, bool key) {
             return nullptr;
         } else if constexpr (kBuild) {
             const std::size_t width = text::decodeRune(std::string_view(p, static_cast<std::size_t>(end_ - p))).width;
-            notUTF8 = notUTF8 || width == 1;  // every valid sequence from 0x80 up is longer
+            notUTF8 += width == 1;  // every valid sequence from 0x80 up is longer
             p += width;
         } else {
             ++p;
@@ -209,24 +201,16 @@ const char* Decoder<kBuild>::text(const char* p, bool key) {
     }
     if constexpr (kBuild) {
         const auto size = static_cast<std::uint32_t>(p - start);
-        if (notUTF8) {
-            // Each byte may become the three of U+FFFD; the spilled texts' offsets must fit a word.
-            spillBound_ += 3 * std::size_t{size};
-            if (spillBound_ >= tape::kPayloadLimit) return nullptr;
-        }
         if (!key) counted();
         const std::uint32_t word = words();
         std::uint32_t* const added = document_->words_.extend(2);
         added[0] = tape::word(tape::Text, offset(start));
         added[1] = size;
-        if (escapes || notUTF8) {
-            const Rewrite rewrite = word | (notUTF8 ? kSpill : 0);
-            if (key) {
-                if (!notUTF8) keysAsTheyCame_.emplace_back(offset(start), std::string(start, size));
-                rewriteText(rewrite);
-            } else {
-                rewrites_.push_back(rewrite);
-            }
+        if (notUTF8 != 0 || (escapes && key)) {
+            // Each such byte becomes the three of U+FFFD; escapes only shrink.
+            if (!spill(word, size + 2 * notUTF8)) return nullptr;
+        } else if (escapes) {
+            rewrites_.push_back(word);
         }
     }
     return p + 1;
@@ -361,37 +345,35 @@ key:
     goto value;
 }
 
+// Decodes the text whose first word is at word, at most bound bytes once decoded, into the
+// spilled texts; false when they would take more than their limit.
 template <bool kBuild>
-void Decoder<kBuild>::rewriteText(Rewrite rewrite) {
-    std::uint32_t* words = document_->words_.data() + (rewrite & ~kSpill);
+bool Decoder<kBuild>::spill(std::uint32_t word, std::size_t bound) {
+    core::PageArray<char>& spilled = document_->spilled_;
+    const std::size_t start = (spilled.size() + tape::kSpillUnit - 1) / tape::kSpillUnit * tape::kSpillUnit;
+    if (start > spillLimit_ || bound >= spillLimit_ - start) return false;
+    std::uint32_t* const words = document_->words_.data() + word;
     const char* const in = begin_ + tape::payloadOf(words[0]);
-    const std::uint32_t size = words[1];
-    if ((rewrite & kSpill) == 0) {
-        char* const out = document_->bytes_.data() + (in - begin_);
-        words[1] = static_cast<std::uint32_t>(decodeText(in, in + size, out) - out);
-        return;
-    }
-    std::string& spilled = document_->spilled_;
-    const std::size_t start = spilled.size();
-    spilled.resize(start + 3 * std::size_t{size});
+    // Pages of the room that the text does not take are never touched.
+    spilled.extend(start + bound - spilled.size());
     char* const out = spilled.data() + start;
-    const std::size_t written = static_cast<std::size_t>(decodeText(in, in + size, out) - out);
-    spilled.resize(start + written);
-    words[0] = tape::word(tape::SpilledText, static_cast<std::uint32_t>(start));
-    words[1] = static_cast<std::uint32_t>(written);
+    const auto size = static_cast<std::uint32_t>(decodeText(in, in + words[1], out) - out);
+    spilled.pop_back(bound - size);
+    words[0] = tape::word(tape::SpilledText, static_cast<std::uint32_t>(start / tape::kSpillUnit));
+    words[1] = size;
+    return true;
 }
 
 template <bool kBuild>
 void Decoder<kBuild>::rewriteTexts() {
-    for (std::size_t i = 0; i < rewrites_.size(); ++i) rewriteText(rewrites_[i]);
+    for (std::size_t i = 0; i < rewrites_.size(); ++i) {
+        std::uint32_t* const words = document_->words_.data() + rewrites_[i];
+        char* const at = document_->bytes_.data() + tape::payloadOf(words[0]);
+        words[1] = static_cast<std::uint32_t>(decodeText(at, at + words[1], at) - at);
+    }
 }
 
-template <bool kBuild>
-void Decoder<kBuild>::undoKeys() noexcept {
-    for (const auto& [at, text] : keysAsTheyCame_) text.copy(document_->bytes_.data() + at, text.size());
-}
-
-std::optional<Document> Document::decode(std::string& body, Extent extent) {
+std::optional<Document> Document::decode(std::string& body, Extent extent, std::size_t spillLimit) {
     if (body.size() > tape::kPayloadLimit) return std::nullopt;
     Document document;
     document.bytes_.swap(body);
@@ -399,7 +381,7 @@ std::optional<Document> Document::decode(std::string& body, Extent extent) {
     // and the pages left unused cost no memory.
     document.words_.reserve(document.bytes_.size() / 4 + 1);
     document.members_.reserve(document.bytes_.size() / 32 + 1);
-    Decoder<true> decoder(document.bytes_, &document);
+    Decoder<true> decoder(document.bytes_, &document, std::min(spillLimit, tape::kSpillLimit));
     if (!decoder.run(extent)) {
         body.swap(document.bytes_);
         return std::nullopt;

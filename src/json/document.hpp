@@ -1,9 +1,9 @@
 #pragma once
 // The one JSON value of the program: decoded answers, payloads and documents built in code.
 // A document is a tape of 32-bit words in document order (a container first, then its
-// contents), every text in one buffer (for a decoded answer, the answer's own bytes), and each
-// object's members in byte order of their keys, the last of duplicate keys winning. Numbers are
-// doubles.
+// contents), its texts in one buffer (for a decoded answer, the answer's own bytes) and those
+// decoded apart from where they were written in another, and each object's members in byte order
+// of their keys, the last of duplicate keys winning. Numbers are doubles.
 //
 // The first word of a value holds its tag in the low four bits and a payload above them:
 //   null, false, true   one word
@@ -55,7 +55,7 @@ enum Tag : std::uint32_t {
     ShortDouble,
     Double,
     Text,
-    SpilledText,
+    SpilledText,  // decoded apart: a key with escapes, or a text with bytes that are not UTF-8
     Array,
     Object,         // its members listed apart
     OrderedObject,  // its members where they are, in byte order of their keys
@@ -69,6 +69,11 @@ static_assert(kPayloadLimit == kMaxTextBytes);
 inline constexpr std::int32_t kIntegerLimit = 1 << (31 - kTagBits);  // small integers: |v| below it
 // The bits of a double that a short double leaves out.
 inline constexpr unsigned kShortDoubleShift = 64 - (32 - kTagBits);
+// Texts decoded apart start at multiples of this, so that their offsets reach past what any
+// text of kMaxTextBytes can grow to (each of its bytes to the three of U+FFFD).
+inline constexpr std::size_t kSpillUnit = 4;
+inline constexpr std::size_t kSpillLimit = kPayloadLimit * kSpillUnit;
+static_assert(kSpillLimit > 3 * kMaxTextBytes);
 
 inline constexpr Tag tagOf(std::uint32_t word) noexcept { return static_cast<Tag>(word & kTagMask); }
 inline constexpr std::uint32_t payloadOf(std::uint32_t word) noexcept { return word >> kTagBits; }
@@ -207,7 +212,10 @@ public:
     // not begin a valid UTF-8 sequence, decode as U+FFFD. On success the document takes body
     // over (body is left empty); otherwise body stays as it was and there is no document. With
     // Extent::First, whatever follows the first value is left out.
-    static std::optional<Document> decode(std::string& body, Extent extent = Extent::Whole);
+    // The texts decoded apart (keys with escapes, texts with bytes that are not UTF-8) take at
+    // most spillLimit bytes; the default holds whatever a text of kMaxTextBytes grows to.
+    static std::optional<Document> decode(std::string& body, Extent extent = Extent::Whole,
+                                          std::size_t spillLimit = tape::kSpillLimit);
 
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
@@ -233,8 +241,10 @@ private:
 
     std::string_view text(std::uint32_t index) const noexcept {
         const std::uint32_t first = words_[index];
-        const std::string& bytes = tape::tagOf(first) == tape::Text ? bytes_ : spilled_;
-        return {bytes.data() + tape::payloadOf(first), words_[index + 1]};
+        const char* const start = tape::tagOf(first) == tape::Text
+                                      ? bytes_.data() + tape::payloadOf(first)
+                                      : spilled_.data() + std::size_t{tape::payloadOf(first)} * tape::kSpillUnit;
+        return {start, words_[index + 1]};
     }
     // Opens a container: its first word, and room for the word after it when not empty.
     void openContainer(tape::Tag tag);
@@ -250,8 +260,8 @@ private:
     std::uint32_t sortKeys(std::uint32_t* keys, std::uint32_t count, KeyOrder& known);
     void addNumber(double value);
 
-    std::string bytes_;    // the texts, where they are in the decoded answer
-    std::string spilled_;  // texts whose decoded form is longer than what they were written as
+    std::string bytes_;              // the texts, where they are in the decoded answer
+    core::PageArray<char> spilled_;  // texts decoded apart from where they were written
     core::PageArray<std::uint32_t> words_;
     core::PageArray<std::uint32_t> members_;  // listed objects: the word after each, then its sorted keys
     bool nonFinite_ = false;

@@ -135,6 +135,41 @@ TEST_F(AnswersOnFakes, WhatIsNotTextReadsAsReplacementCharacters) {
     }
 }
 
+// Texts decoded apart from the answer are charged what they decode to, not three times their
+// length, here against a limit of 4 KiB; by default the limit is past what 256 MiB can grow to.
+TEST(DocumentDecode, TextsDecodedApartTakeWhatTheyDecodeTo) {
+    constexpr std::size_t kLimit = 4096;
+    const std::string r = "\uFFFD";
+    const std::string a(2999, 'a'), b(1299, 'b'), k(3000, 'k');
+    std::string escapes;  // decoded where they are
+    for (int i = 0; i < 5000; ++i) escapes += "\\n";
+    const struct {
+        std::string body;
+        std::optional<std::string> texts;  // the elements' or keys' texts, none when refused
+    } cases[] = {
+        {"[\"" + a + "\xff\"]", a + r},
+        {"[\"" + b + "\xff\", \"" + b + "\xfe\", \"\xfd" + b + "\"]", b + r + b + r + r + b},
+        {"{\"" + k + "\\n\": 1}", k + "\n"},
+        {"[\"" + escapes + "\"]", std::string(5000, '\n')},
+        {"[\"" + std::string(1400, '\xff') + "\"]", std::nullopt},
+        {"[\"" + a + "\xff\", \"" + b + "\xff\"]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string body = c.body;
+        const std::optional<json::Document> document = json::Document::decode(body, json::Extent::Whole, kLimit);
+        if (!c.texts) {
+            EXPECT_FALSE(document) << c.body.substr(0, 60);
+            EXPECT_EQ(body, c.body);
+            continue;
+        }
+        ASSERT_TRUE(document) << c.body.substr(0, 60);
+        std::string texts;
+        for (const json::Value element : document->root().elements()) texts += element.string();
+        for (const json::Value::Member member : document->root().members()) texts += member.key;
+        EXPECT_EQ(texts, *c.texts) << c.body.substr(0, 60);
+    }
+}
+
 TEST_F(AnswersOnFakes, DownloadsGoOutByteForByte) {
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
