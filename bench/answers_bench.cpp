@@ -46,8 +46,8 @@ struct Run {
     double peakKiB;
 };
 
-// Runs program with args in env, its output to /dev/null; fails on a non-zero exit unless told
-// that the run fails.
+// Runs program with args in env, its output to /dev/null, and its error output too when told
+// that the run fails; fails on a non-zero exit unless told so.
 Run runQuietly(const std::string& program, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env, bool fails = false) {
     std::vector<std::string> words = {program};
@@ -67,6 +67,7 @@ Run runQuietly(const std::string& program, const std::vector<std::string>& args,
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
+        if (fails) dup2(null, STDERR_FILENO);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
