@@ -25,30 +25,53 @@ about 100 KB nested 10,000 levels deep, whose JSON view is about 100 MB and YAML
 the peak memory of three commands that read 32 MiB of JSON whole (a sign-in answer, an OpenAPI
 document with the 32 MiB beside its paths, a \`--json-file\` payload), each holding about 11
 million empty objects, the shape that costs a value model the most per byte; per input byte above
-the same command's peak with a few bytes of the same shape. Then \`sites list\` of the 10,000-row
-answer over a loopback link that a relay of the benchmark's own paces to 50 Mbit/s, from a server
-that gzips the answer when asked to, next to \`curl\` without \`--compressed\`, which takes it as it
-is.
+the same command's peak with a few bytes of the same shape, and the same for 32 MiB of each of
+seven shapes that cost a value model much per byte, in every command that reads JSON whole:
+\`sites list\` in each view, \`auth login\`, \`api endpoints\` (the shape as the document's \`paths\`) and
+\`posts create --file\`. Then \`sites list\` of the 10,000-row answer over a loopback link that a
+relay of the benchmark's own paces to 50 Mbit/s, from a server that gzips the answer when asked
+to, next to \`curl\` without \`--compressed\`, which takes it as it is.
 Measured $(date -u +%Y-%m-%d) on $(nproc) cores, release build, with \`bench/answers_bench.cpp\`.
 
 $table
 
 Targets: 10,000 rows within 2.0x of curl and 200,000 rows within 3.0x, every view; at most 3
-bytes of peak memory per answer byte, and per byte of any JSON read whole; the deep answer under
-64 MiB in every view; over the paced link, at most 0.35x of curl's time. Over the paced link,
-measured 2027-01-05 against the program before it inflated gzip itself (libcurl did): 38 ms
-against 36 ms, 0.07x of curl both.
+bytes of peak memory per answer byte, and per byte of any JSON read whole; at most 5 for each of
+the seven shapes, in every command; the deep answer under 64 MiB in every view; over the paced
+link, at most 0.35x of curl's time. Over the paced link, measured 2027-01-05 against the program
+before it inflated gzip itself (libcurl did): 38 ms against 36 ms, 0.07x of curl both.
 
 The answer is read into one buffer (sized by Content-Length when the service gives it, on huge
 pages when it is large; a gzip answer, which the program inflates with zlib as it arrives, by what
 its bytes so far inflate to) and decoded in place by the program's own decoder into a tape of 32-bit
-words in document order: one word for null, a boolean, a small integer or an empty container, two
-for a text (which stays where it is in the answer), three for any other number, an array or an
-object; each object's members are sorted once. The tape grows by remapping its pages, never by
-copying them. The views write through a 64 KiB buffer. On this virtual machine the first touch of a
-fresh page of memory costs about 14 µs, so the memory an answer takes is also much of its time, and
-the figures vary from run to run by a tenth or more. A payload that is only checked (\`--json\`,
-\`--json-file\`) is decoded into nothing, and of the OpenAPI document only the member \`paths\` is.
+words in document order: one word for null, a boolean, a small integer, a double whose low 36 bits
+are zero (-0, 0.5) or an empty container, two for a text (which stays where it is in the answer),
+an array or an object, three for any other number; an object of at most 16 members written in
+byte order keeps them where they are, any other lists its keys, sorted once in place. A key with
+an escape and a text with a byte that is not UTF-8 are decoded apart, each taking what it decodes
+to. The tape grows by remapping its pages, never by copying them. The views write through a 64 KiB
+buffer. On this virtual machine the first touch of a fresh page of memory costs about 14 µs, so
+the memory an answer takes is also much of its time, and the figures vary from run to run by a
+tenth or more. A payload that is only checked (\`--json\`, \`--json-file\`) is decoded into nothing,
+and of the OpenAPI document only the member \`paths\` is.
+
+The seven shapes, measured 2027-01-05 on 2 cores with the same benchmark on the program before:
+then each key with an escape kept a 40-byte copy of itself to put back, an object's keys out of
+order were sorted through 16-byte views of them, a negative zero or a half took three words, and
+an object of one member three words and a list of its own.
+
+| 32 MiB of | table | json | yaml | \`auth login\` | \`api endpoints\` | \`posts create --file\` |
+|---|---|---|---|---|---|---|
+| \`{"\n":0,...}\` | 13.1 | 13.1 | 13.1 | 13.1 | 13.1 | 13.1 |
+| \`{"\xff":0,...}\` | 8.0 | 8.0 | 8.0 | 8.0 | 8.0 | 8.0 |
+| \`{"a":0,"a":0,...}\` | 7.4 | 7.4 | 7.4 | 7.4 | 7.4 | 7.4 |
+| \`[{"":0},...]\` | 5.1 | 5.1 | 5.1 | 5.1 | 5.1 | 5.1 |
+| \`[-0,...]\` | 5.0 | 5.0 | 5.0 | 5.0 | 5.0 | 5.0 |
+| \`[0.5,...]\` | 4.0 | 4.0 | 4.0 | 4.0 | 4.0 | 4.0 |
+| distinct keys, shuffled | 4.3 | 4.3 | 6.2 | 4.3 | 4.3 | 4.7 |
+
+The YAML view of distinct keys in shuffled order stays above 5: it copies an object's members,
+32 bytes each, to lay them out in natural order.
 
 The decoder is the program's own. Decoding the 200,000-row answer once per process, as the
 program does, measured on 2026-12-16 (median of 7): ours 72 ms; RapidJSON 1.1.0 in place 436 ms;
