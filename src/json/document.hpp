@@ -152,6 +152,8 @@ public:
         iterator() noexcept = default;
         iterator(const Document* document, const std::uint32_t* key) noexcept : document_(document), key_(key) {}
         Member operator*() const noexcept;
+        // The member n places on, for a walk that takes the members out of order.
+        iterator operator+(std::uint32_t n) const noexcept { return {document_, key_ + n}; }
         iterator& operator++() noexcept {
             ++key_;
             return *this;
