@@ -160,12 +160,13 @@ Analysis analyze(std::string_view s) {
 }
 
 // Whether a multi-line text goes in a literal block. Double quotes, which always read back
-// exactly, are kept for the texts a block is not trusted with: line breaks only (a block of
-// nothing but empty lines, which the empty line ending a printed document would join) and a
-// list item that opens with a line break.
+// exactly, are kept for the texts a block is not trusted with: line breaks only, a list item that
+// opens with a line break, and a text that ends in two line breaks or more. yaml.v3 writes the
+// last as a block that keeps its final empty lines ("|+"), and the empty line that ends a printed
+// document would join them.
 bool literalFits(std::string_view text, const Analysis& a, Role role) {
     if (role == Role::Key || !a.blockAllowed) return false;
-    if (text.find_first_not_of('\n') == std::string_view::npos) return false;
+    if (text.find_first_not_of('\n') == std::string_view::npos || text.ends_with("\n\n")) return false;
     return !(role == Role::Item && text[0] == '\n');
 }
 
@@ -256,14 +257,11 @@ bool needsIndentIndicator(std::string_view text) {
 
 // Only LF ends a line here: texts holding YAML 1.1's other line breaks are double-quoted. The
 // indentation indicator counts from column, the column of the key or dash that holds the block.
+// A text ending in one line break keeps it by default; one ending in none is chomped ("-").
 void writeLiteral(text::TextSink& out, std::string_view text, int indent, int column) {
     out.put('|');
     if (needsIndentIndicator(text)) out.put(static_cast<char>('0' + indent - column));
-    if (text.back() != '\n') {
-        out.put('-');
-    } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
-        out.put('+');  // keep the trailing empty lines
-    }
+    if (text.back() != '\n') out.put('-');
     out.put('\n');
     // Each line with content gets the indentation; empty lines stay empty.
     while (!text.empty()) {
