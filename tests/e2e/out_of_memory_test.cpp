@@ -10,6 +10,8 @@ namespace {
 
 using OutOfMemory = ServiceCommands;
 
+const char* const kViews[] = {"table", "json", "yaml"};
+
 #if defined(FAILING_ALLOCATOR)
 // Every path of the views that may take memory: a table row that is not an object, keys out of
 // natural order, a key long enough to be written out before it is placed, a literal block, texts
@@ -50,7 +52,7 @@ TEST_F(OutOfMemory, EachAllocationFailingInTurnEndsWholeOrWithNothing) {
     server.fallback(ScriptedAnswer{200, aSmallListOfEverything()});
     const TempDir dir;
     const std::regex oneLine(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d out of memory\n)");
-    for (const char* view : {"table", "json", "yaml"}) {
+    for (const char* view : kViews) {
         const std::vector<std::string> args = {"sites", "list", "--output", view};
         std::map<std::string, std::string> counting = env;
         counting["LD_PRELOAD"] = FAILING_ALLOCATOR;
@@ -79,6 +81,33 @@ TEST_F(OutOfMemory, EachAllocationFailingInTurnEndsWholeOrWithNothing) {
         }
     }
 #endif
+}
+
+// 100,000 short texts and one of 32 MiB with an é: each view writes the long text as it is, so the
+// answer prints whole under a limit that holds the answer and its tape but no copy of that text.
+// An answer larger than the limit fails while it is read, before anything is printed.
+TEST_F(OutOfMemory, UnderAMemoryLimitAnAnswerPrintsWholeOrNothing) {
+#if VELTRANE_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    constexpr long kLimitKiB = 96L * 1024;  // the program's libraries alone map about 30 MiB
+    std::string fits = "[";
+    for (int i = 0; i < 100000; ++i) fits += "\"t\",";
+    fits += "\"" + std::string(std::size_t{16} << 20, 'a') + "\u00e9" + std::string(std::size_t{16} << 20, 'a') + "\"]";
+    server.fallback(ScriptedAnswer{200, fits});
+    for (const char* view : kViews) {
+        const std::vector<std::string> args = {"sites", "list", "--output", view};
+        const std::size_t printed = run(args).out.size();
+        const ProcessResult r = runLimited(kLimitKiB, args);
+        EXPECT_EQ(r.err, "status 0\n") << view;
+        EXPECT_EQ(r.out, std::to_string(printed) + "\n") << view;
+    }
+
+    server.fallback(ScriptedAnswer{200, "\"" + std::string(std::size_t{128} << 20, 'a') + "\""});
+    const ProcessResult r = runLimited(kLimitKiB, {"sites", "list"});
+    EXPECT_EQ(r.err.rfind("Error: read response body: out of memory reading the answer\n", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" read response body: out of memory reading the answer\nstatus 1\n")) << r.err;
+    EXPECT_EQ(r.out, "0\n");
 }
 
 }  // namespace
