@@ -1,13 +1,18 @@
 // veltrane: a command-line client for the Veltrane CMS API.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/env.hpp"
 #include "cli/run_command_line.hpp"
@@ -16,17 +21,35 @@
 
 namespace {
 
-// The standard logger's line: local date and time, a blank, the message, a line break. On a
-// terminal the message's control characters are shown visibly: it may hold the service's text.
-void logLine(const std::string& message, const veltrane::console::Streams& streams) {
-    std::time_t now = std::time(nullptr);
+// The standard logger's local date and time and a blank, "2027/01/05 10:00:00 ", in stamp; its
+// length.
+std::size_t writeStamp(char (&stamp)[32]) noexcept {
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    return std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
+}
+
+// The standard logger's line: the stamp, the message, a line break. On a terminal the message's
+// control characters are shown visibly: it may hold the service's text.
+void logLine(const std::string& message, const veltrane::console::Streams& streams) {
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
-    std::string line = stamp + streams.shownOnErr(message);
+    std::string line = std::string(stamp, writeStamp(stamp)) + streams.shownOnErr(message);
     if (line.back() != '\n') line.push_back('\n');
     std::cerr << line << std::flush;
+}
+
+// The logger's line for memory that ran out, the one line such a failure shows. It takes no
+// memory, since what failed may fail again; for that reason too, the usage that shows after
+// other failures is left out.
+void logOutOfMemory() noexcept {
+    constexpr std::string_view kMessage = "out of memory\n";
+    char stamp[32];
+    char line[sizeof stamp + kMessage.size()];
+    const std::size_t length = writeStamp(stamp);
+    std::memcpy(line, stamp, length);
+    std::memcpy(line + length, kMessage.data(), kMessage.size());
+    if (write(STDERR_FILENO, line, length + kMessage.size()) < 0) return;  // nowhere left to tell
 }
 
 // Ends the process once its output is written. libcurl and the thirty-odd libraries behind it
@@ -43,9 +66,29 @@ void logLine(const std::string& message, const veltrane::console::Streams& strea
 #endif
 }
 
-}  // namespace
+std::terminate_handler defaultTerminate = nullptr;
 
-int main(int argc, char** argv) {
+// An exception that nothing catches: memory that ran out before main (the static objects of
+// yaml-cpp hold texts) or where nothing may be thrown ends as it does in main, anything else as
+// it would have.
+[[noreturn]] void onTerminate() {
+    try {
+        if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        logOutOfMemory();
+        std::_Exit(1);
+    } catch (...) {
+    }
+    defaultTerminate();
+    std::abort();
+}
+
+// Before every static object without a priority of its own.
+__attribute__((constructor(101))) void takeOverTerminate() { defaultTerminate = std::set_terminate(onTerminate); }
+
+// Runs the command line and ends the process: status 0 when it succeeded and its output was
+// written, else 1 with the failure logged.
+[[noreturn]] void run(int argc, char** argv) {
     veltrane::app::Env env = veltrane::app::systemEnv(veltrane::console::Streams::standard());
     const veltrane::cli::Args args(argv + 1, argv + argc);
     // The tree lives until the process ends, which frees it at once rather than node by node.
@@ -64,4 +107,15 @@ int main(int argc, char** argv) {
         finish(1);
     }
     finish(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        logOutOfMemory();
+        finish(1);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "cli/find.hpp"
@@ -57,6 +58,8 @@ void runCommandLine(Command& root, const Args& args, std::span<char* const> argv
     } catch (const Error& e) {
         cmd.err() << "Error: " << shownMessage(cmd, e) << "\n" << usageString(cmd) << "\n";
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // reported by the caller, without the usage, which would take memory
     } catch (const std::exception& e) {
         Error error(e.what());
         cmd.err() << "Error: " << shownMessage(cmd, error) << "\n" << usageString(cmd) << "\n";

@@ -84,7 +84,7 @@ void AnswerBody::finish() {
     body_.clear();
     body_.shrink_to_fit();
     switch (failure_) {
-        case Failure::OutOfMemory: throw std::bad_alloc();
+        case Failure::OutOfMemory: throw Error("out of memory reading the answer");
         case Failure::TooLarge: throw Error("the answer is larger than " + sizeText(limit_));
         default: throw Error("the answer's gzip encoding is corrupt (" + corruption_ + ")");
     }

@@ -25,9 +25,9 @@ public:
     // valid gzip, or finds no memory; nothing may be thrown through libcurl, so finish() tells.
     bool take(std::string_view bytes) noexcept;
 
-    // After the last bytes, or when take() ended the exchange: throws std::bad_alloc, or Error
-    // "the answer is larger than <limit>" or "the answer's gzip encoding is corrupt (<reason>)",
-    // the reason "unexpected EOF" for a gzip body that stopped inside a member.
+    // After the last bytes, or when take() ended the exchange: throws Error "out of memory
+    // reading the answer", "the answer is larger than <limit>" or "the answer's gzip encoding is
+    // corrupt (<reason>)", the reason "unexpected EOF" for a gzip body that stopped inside a member.
     void finish();
 
     bool failed() const noexcept { return failure_ != Failure::None; }

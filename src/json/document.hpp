@@ -180,6 +180,8 @@ public:
             : document_(document), listed_(listed), key_(key) {}
         Member operator*() const noexcept;
         iterator& operator++() noexcept;
+        // The member n places on, for a walk that takes the members out of order.
+        iterator operator+(std::uint32_t n) const noexcept;
         iterator operator++(int) noexcept {
             iterator before = *this;
             ++*this;
@@ -333,6 +335,14 @@ inline Value::Members::iterator& Value::Members::iterator::operator++() noexcept
         key_ = Value(document_, key_ + 2).next();
     }
     return *this;
+}
+
+// An object kept on the tape has a few members only: walking to the nth costs little.
+inline Value::Members::iterator Value::Members::iterator::operator+(std::uint32_t n) const noexcept {
+    if (listed_ != nullptr) return {document_, listed_ + n, 0};
+    iterator at = *this;
+    for (; n > 0; --n) ++at;
+    return at;
 }
 
 // Whether text is JSON as Document::decode reads it; nothing is kept.

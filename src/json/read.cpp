@@ -1,5 +1,7 @@
 #include "json/read.hpp"
 
+#include <new>
+
 #include <nlohmann/json.hpp>
 
 #include "core/error.hpp"
@@ -78,16 +80,22 @@ Error notJSON(std::string_view text, Extent extent) {
     return Error(finder.fault.empty() ? "the value is too large to hold" : finder.fault);
 }
 
+Error outOfMemory() { return Error("out of memory reading the text"); }
+
 }  // namespace
 
-Document read(std::string text, Extent extent) {
+Document read(std::string text, Extent extent) try {
     if (text.size() > kMaxTextBytes) throw Error("the text is larger than 256 MiB");
     if (std::optional<Document> document = Document::decode(text, extent)) return std::move(*document);
     throw notJSON(text, extent);
+} catch (const std::bad_alloc&) {
+    throw outOfMemory();
 }
 
-void check(std::string_view text) {
+void check(std::string_view text) try {
     if (!isJSON(text)) throw notJSON(text, Extent::Whole);
+} catch (const std::bad_alloc&) {
+    throw outOfMemory();
 }
 
 }  // namespace veltrane::json

@@ -11,7 +11,8 @@ namespace veltrane::json {
 
 // Exactly one JSON value (or, with Extent::First, the first one, whatever follows it). Throws
 // Error with the reader's message, for example "parse error at line 1, column 4: syntax error
-// while parsing value - unexpected ']'; expected '[', '{', or a literal".
+// while parsing value - unexpected ']'; expected '[', '{', or a literal", or "out of memory
+// reading the text".
 Document read(std::string text, Extent extent = Extent::Whole);
 
 // Checks that text is one JSON value, keeping nothing; throws like read.

@@ -20,18 +20,24 @@ using text::TextSink;
 
 constexpr std::size_t kKeyWidth = 24;
 
-// Writes the indented JSON; a number that JSON cannot hold fails before anything is written.
-void printJSON(TextSink& out, const json::Document& answer, Value value) {
+// Writes value as JSON and a line break. A number that JSON cannot hold fails, wrapped in
+// context, before any of value is written.
+void writeJSONWhole(TextSink& out, const json::Document& answer, Value value, json::Layout layout,
+                    std::string_view context) {
     try {
         if (answer.hasNonFiniteNumber()) {
             TextSink nowhere([](std::string_view) {});
-            json::write(nowhere, value, json::Layout::Indented);
+            json::write(nowhere, value, layout);
         }
-        json::write(out, value, json::Layout::Indented);
+        json::write(out, value, layout);
     } catch (const Error& e) {
-        throw Error::wrap("marshal json output", e);
+        throw Error::wrap(context, e);
     }
     out.put('\n');
+}
+
+void printJSON(TextSink& out, const json::Document& answer, Value value) {
+    writeJSONWhole(out, answer, value, json::Layout::Indented, "marshal json output");
 }
 
 // One line per member, keys in byte order and padded to 24 characters: "id" then 22 blanks.
@@ -48,13 +54,12 @@ void printMap(TextSink& out, Value object) {
 
 // Numbered blocks "[1]", "[2]", ... each followed by an empty line. A row that JSON cannot hold
 // fails after the rows before it.
-void printSlice(TextSink& out, Value array) {
+void printSlice(TextSink& out, const json::Document& answer, Value array) {
     if (array.empty()) {
         out.write("No records found.\n");
         return;
     }
     std::size_t number = 0;
-    std::string row;
     for (const Value element : array.elements()) {
         out.put('[');
         out.write(std::to_string(++number));
@@ -62,13 +67,7 @@ void printSlice(TextSink& out, Value array) {
         if (element.isObject()) {
             printMap(out, element);
         } else {
-            try {
-                row = json::toText(element);
-            } catch (const Error& e) {
-                throw Error::wrap("marshal list row", e);
-            }
-            out.write(row);
-            out.put('\n');
+            writeJSONWhole(out, answer, element, json::Layout::Compact, "marshal list row");
         }
         out.put('\n');
     }
@@ -77,7 +76,7 @@ void printSlice(TextSink& out, Value array) {
 void printTable(TextSink& out, const json::Document& answer) {
     const Value value = answer.root();
     if (value.isObject()) return printMap(out, value);
-    if (value.isArray()) return printSlice(out, value);
+    if (value.isArray()) return printSlice(out, answer, value);
     printJSON(out, answer, value);
 }
 

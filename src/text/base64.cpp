@@ -22,22 +22,27 @@ int valueOf(char c) {
 
 }  // namespace
 
-void appendBase64(std::string& out, std::string_view bytes) {
+void writeBase64(TextSink& out, std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16) |
                            (static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
                            static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out.push_back(kAlphabet[(v >> shift) & 0x3F]);
+        for (int shift : {18, 12, 6, 0}) out.put(kAlphabet[(v >> shift) & 0x3F]);
     }
     const std::size_t rest = bytes.size() - i;
     if (rest == 0) return;
     unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
     if (rest == 2) v |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    out.push_back(kAlphabet[(v >> 18) & 0x3F]);
-    out.push_back(kAlphabet[(v >> 12) & 0x3F]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
-    out.push_back('=');
+    out.put(kAlphabet[(v >> 18) & 0x3F]);
+    out.put(kAlphabet[(v >> 12) & 0x3F]);
+    out.put(rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
+    out.put('=');
+}
+
+void appendBase64(std::string& out, std::string_view bytes) {
+    TextSink sink(out);
+    writeBase64(sink, bytes);
 }
 
 std::string decodeBase64(std::string_view text) {

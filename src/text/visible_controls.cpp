@@ -1,55 +1,56 @@
 #include "text/visible_controls.hpp"
 
+#include <algorithm>
+
 #include "text/hex.hpp"
 #include "text/plain_run.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::text {
+namespace {
 
-std::string visibleControls(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+// Hands s to put piece by piece, each character a terminal could act on in its visible form.
+template <class Put>
+void eachVisiblePiece(std::string_view s, const Put& put) {
     for (std::size_t i = 0; i < s.size();) {
         const char* plainEnd = plainRunEnd<'\x7f'>(s.data() + i, s.data() + s.size());
         if (plainEnd != s.data() + i) {
             const auto plain = static_cast<std::size_t>(plainEnd - (s.data() + i));
-            out.append(s, i, plain);
+            put(s.substr(i, plain));
             i += plain;
             continue;
         }
         const auto byte = static_cast<unsigned char>(s[i]);
         if (byte < 0x80) {
             if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
-                out.push_back('^');
-                out.push_back(static_cast<char>(byte ^ 0x40));  // 0x1b -> '[', 0x7f -> '?'
+                const char caret[] = {'^', static_cast<char>(byte ^ 0x40)};  // 0x1b -> '[', 0x7f -> '?'
+                put(std::string_view(caret, sizeof caret));
             } else {
-                out.push_back(static_cast<char>(byte));
+                put(s.substr(i, 1));
             }
             ++i;
             continue;
         }
         const DecodedRune d = decodeRune(s.substr(i));
-        if (d.width == 1 && d.rune == kRuneError) {
-            appendHex(out, "\\x", byte, 2);
-        } else if (d.rune <= 0x9F) {
-            appendHex(out, "\\u", d.rune, 4);
+        if ((d.width == 1 && d.rune == kRuneError) || d.rune <= 0x9F) {
+            std::string escape;  // six characters at most: no memory of its own
+            if (d.width == 1 && d.rune == kRuneError) {
+                appendHex(escape, "\\x", byte, 2);
+            } else {
+                appendHex(escape, "\\u", d.rune, 4);
+            }
+            put(escape);
         } else {
-            out.append(s, i, d.width);
+            put(s.substr(i, d.width));
         }
         i += d.width;
     }
-    return out;
 }
 
-void writeShown(std::ostream& out, std::string_view s, bool terminal) {
-    if (terminal) {
-        out << visibleControls(s);
-    } else {
-        out << s;
-    }
+void writeVisibly(std::ostream& out, std::string_view s) {
+    eachVisiblePiece(
+        s, [&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
 }
-
-namespace {
 
 // How many bytes at the end of s begin a character that needs more bytes than s has left.
 std::size_t unfinishedTail(std::string_view s) noexcept {
@@ -64,19 +65,40 @@ std::size_t unfinishedTail(std::string_view s) noexcept {
 
 }  // namespace
 
+std::string visibleControls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    eachVisiblePiece(s, [&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+void writeShown(std::ostream& out, std::string_view s, bool terminal) {
+    if (terminal) {
+        writeVisibly(out, s);
+    } else {
+        out << s;
+    }
+}
+
 void ShownStream::write(std::string_view piece) {
     if (!terminal_) {
         out_ << piece;
         return;
     }
-    held_.append(piece);
-    const std::size_t tail = unfinishedTail(held_);
-    out_ << visibleControls(std::string_view(held_).substr(0, held_.size() - tail));
-    held_.erase(0, held_.size() - tail);
+    // A long piece goes a part at a time, so that what is held stays small.
+    constexpr std::size_t kPart = 4096;
+    while (!piece.empty()) {
+        const std::size_t part = std::min(piece.size(), kPart);
+        held_.append(piece.substr(0, part));
+        piece.remove_prefix(part);
+        const std::size_t tail = unfinishedTail(held_);
+        writeVisibly(out_, std::string_view(held_).substr(0, held_.size() - tail));
+        held_.erase(0, held_.size() - tail);
+    }
 }
 
 void ShownStream::finish() {
-    out_ << visibleControls(held_);
+    writeVisibly(out_, held_);
     held_.clear();
 }
 

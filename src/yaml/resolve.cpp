@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "yaml/yaml11_forms.hpp"
 
@@ -77,28 +76,66 @@ bool isReservedWord(std::string_view s) {
     return false;
 }
 
-// strconv.ParseInt(s, base, 64) or strconv.ParseUint(s, base, 64) succeeds; base 0 takes the
-// base from a 0x, 0o, 0b or 0 prefix.
-bool isGoInteger(std::string_view s, int base) {
-    char sign = 0;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        sign = s[0];
-        s.remove_prefix(1);
+// A text as yaml.v3 reads it for a number, with every underscore left out; read from the front,
+// so that a text of any length is looked at without a copy.
+class Plain {
+public:
+    explicit Plain(std::string_view s) : s_(s) { skipUnderscores(); }
+
+    bool atEnd() const { return pos_ == s_.size(); }
+    // '\0' at the end, which no form takes.
+    char peek() const { return atEnd() ? '\0' : s_[pos_]; }
+    void next() {
+        ++pos_;
+        skipUnderscores();
     }
-    if (s.empty()) return false;
+    bool take(char c) {
+        if (atEnd() || s_[pos_] != c) return false;
+        next();
+        return true;
+    }
+    // How many digits it skipped.
+    std::size_t skipDigits() {
+        std::size_t n = 0;
+        for (; isAsciiDigit(peek()); next()) ++n;
+        return n;
+    }
+    // How many characters are left, counting up to limit.
+    std::size_t leftUpTo(std::size_t limit) const {
+        Plain rest = *this;
+        std::size_t n = 0;
+        for (; n < limit && !rest.atEnd(); rest.next()) ++n;
+        return n;
+    }
+
+private:
+    void skipUnderscores() {
+        while (pos_ < s_.size() && s_[pos_] == '_') ++pos_;
+    }
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+};
+
+// isGoInteger after the sign.
+bool isGoMagnitude(Plain s, int base, char sign) {
+    if (s.atEnd()) return false;
     if (base == 0) {
         base = 10;
-        if (s[0] == '0') {
-            const char p = s.size() >= 3 ? lowerAscii(s[1]) : '\0';
+        if (s.peek() == '0') {
+            Plain second = s;
+            second.next();
+            const char p = s.leftUpTo(3) == 3 ? lowerAscii(second.peek()) : '\0';
             base = p == 'x' ? 16 : p == 'b' ? 2 : 8;
-            s.remove_prefix(p == 'x' || p == 'b' || p == 'o' ? 2 : 1);
+            s.next();
+            if (p == 'x' || p == 'b' || p == 'o') s.next();
         }
     }
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     const auto radix = static_cast<std::uint64_t>(base);
     std::uint64_t n = 0;
-    for (char c : s) {
-        const std::uint64_t d = digitValue(c);
+    for (; !s.atEnd(); s.next()) {
+        const std::uint64_t d = digitValue(s.peek());
         if (d >= radix || n > (kMax - d) / radix) return false;
         n = n * radix + d;
     }
@@ -108,29 +145,29 @@ bool isGoInteger(std::string_view s, int base) {
     return true;
 }
 
+// strconv.ParseInt(s, base, 64) or strconv.ParseUint(s, base, 64) succeeds; base 0 takes the
+// base from a 0x, 0o, 0b or 0 prefix.
+bool isGoInteger(Plain s, int base) {
+    const char sign = s.peek() == '+' || s.peek() == '-' ? s.peek() : '\0';
+    if (sign != '\0') s.next();
+    return isGoMagnitude(s, base, sign);
+}
+
 // ^[-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?$, whatever the magnitude: 1e999 is a
 // float to a YAML 1.2 reader.
-bool isDecimalFloat(std::string_view s) {
-    std::size_t pos = 0;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
-    if (pos < s.size() && s[pos] == '.') {
-        const std::size_t end = skipDigits(s, pos + 1);
-        if (end == pos + 1) return false;
-        pos = end;
+bool isDecimalFloat(Plain s) {
+    if (!s.take('+')) s.take('-');
+    if (s.take('.')) {
+        if (s.skipDigits() == 0) return false;
     } else {
-        const std::size_t end = skipDigits(s, pos);
-        if (end == pos) return false;
-        pos = end;
-        if (pos < s.size() && s[pos] == '.') pos = skipDigits(s, pos + 1);
+        if (s.skipDigits() == 0) return false;
+        if (s.take('.')) s.skipDigits();
     }
-    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
-        ++pos;
-        if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
-        const std::size_t end = skipDigits(s, pos);
-        if (end == pos) return false;
-        pos = end;
+    if (s.take('e') || s.take('E')) {
+        if (!s.take('+')) s.take('-');
+        if (s.skipDigits() == 0) return false;
     }
-    return pos == s.size();
+    return s.atEnd();
 }
 
 // Go's rule for underscores in number literals: each one sits between two digits.
@@ -142,21 +179,9 @@ bool underscoresBetweenDigits(std::string_view s) {
     return true;
 }
 
-std::string withoutUnderscores(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        if (c != '_') out.push_back(c);
-    }
-    return out;
-}
-
 // strconv.ParseFloat accepts a text that starts with a dot: .5, .5e-3, .5_5. Overflow (.5e999)
 // counts as a float too, since YAML 1.2 readers take it as one.
-bool isDotFloat(std::string_view s) {
-    const std::string plain = withoutUnderscores(s);
-    return plain[0] == '.' && isDecimalFloat(plain) && underscoresBetweenDigits(s);
-}
+bool isDotFloat(std::string_view s) { return isDecimalFloat(Plain(s)) && underscoresBetweenDigits(s); }
 
 // One or two digits, as Go's time layouts "1", "2", "15", "4" and "5" read them.
 bool readNumber(std::string_view s, std::size_t& pos, int& value) {
@@ -231,17 +256,16 @@ bool isTimestamp(std::string_view s) {
 // Integers, floats and timestamps, for texts that start with a digit or a sign.
 bool isNumberOrTimestamp(std::string_view s) {
     if (isTimestamp(s)) return true;
-    const std::string plain = withoutUnderscores(s);
+    const Plain plain(s);
     if (isGoInteger(plain, 0) || isDecimalFloat(plain)) return true;
-    // 0b and 0o are also read with an explicit base, which lets a sign follow the prefix (0b-11).
-    const std::string_view p = plain;
-    if (p.starts_with("0b") || p.starts_with("0o")) return isGoInteger(p.substr(2), p[1] == 'b' ? 2 : 8);
-    if (p.starts_with("-0b") || p.starts_with("-0o")) {
-        std::string negative(p);
-        negative.erase(1, 2);  // -0b101 -> -101
-        return isGoInteger(negative, p[2] == 'b' ? 2 : 8);
-    }
-    return false;
+    // 0b and 0o are also read with an explicit base, which lets a sign follow the prefix (0b-11);
+    // -0b101 reads as -101.
+    Plain p = plain;
+    const bool negative = p.take('-');
+    if (!p.take('0') || (p.peek() != 'b' && p.peek() != 'o')) return false;
+    const int base = p.peek() == 'b' ? 2 : 8;
+    p.next();
+    return negative ? isGoMagnitude(p, base, '-') : isGoInteger(p, base);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "yaml/scalar.hpp"
 
-#include <vector>
-
 #include "text/base64.hpp"
 #include "text/hex.hpp"
 #include "text/plain_run.hpp"
@@ -62,29 +60,28 @@ bool opensWithIndicator(char32_t first, bool followedByWhitespace) {
     }
 }
 
-template <typename Runes>
-bool opensWithDocumentMarker(const Runes& r) {
-    return r.size() >= 3 &&
-           ((r[0] == '-' && r[1] == '-' && r[2] == '-') || (r[0] == '.' && r[1] == '.' && r[2] == '.'));
-}
+bool opensWithDocumentMarker(std::string_view s) { return s.starts_with("---") || s.starts_with("..."); }
 
-template <typename Runes>
-Analysis analyzeRunes(const Runes& r) {
+// The analysis of any valid UTF-8 text, rune by rune. A blank is one byte, so the rune after the
+// current one is a blank exactly when the next byte is.
+Analysis analyzeRunes(std::string_view s) {
     Analysis a;
-    if (r.empty()) {
+    if (s.empty()) {
         a.blockAllowed = false;
         return a;
     }
-    const std::size_t n = r.size();
     // Indicators that would make a plain scalar mean something else.
-    bool indicators = opensWithDocumentMarker(r);
+    bool indicators = opensWithDocumentMarker(s);
     bool special = false, lineBreaks = false;
     bool leadingSpace = false, leadingBreak = false, trailingSpace = false, trailingBreak = false;
     bool breakSpace = false, spaceBreak = false, previousSpace = false, previousBreak = false, tabs = false;
     bool precededByWhitespace = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = text::runeAt(r, i);
-        const bool followedByWhitespace = i + 1 == n || isBlank(text::runeAt(r, i + 1));
+    for (std::size_t i = 0, next = 0; i < s.size(); i = next) {
+        const text::DecodedRune d = text::decodeRune(s.substr(i));
+        const char32_t c = d.rune;
+        next = i + d.width;
+        const bool last = next == s.size();
+        const bool followedByWhitespace = last || isBlank(static_cast<unsigned char>(s[next]));
         if (i == 0) {
             indicators = indicators || opensWithIndicator(c, followedByWhitespace);
         } else if ((c == ':' && followedByWhitespace) || (c == '#' && precededByWhitespace)) {
@@ -97,14 +94,14 @@ Analysis analyzeRunes(const Runes& r) {
         }
         if (c == ' ') {
             if (i == 0) leadingSpace = true;
-            if (i + 1 == n) trailingSpace = true;
+            if (last) trailingSpace = true;
             if (previousBreak) breakSpace = true;
             previousSpace = true;
             previousBreak = false;
         } else if (isBreak(c)) {
             lineBreaks = true;
             if (i == 0) leadingBreak = true;
-            if (i + 1 == n) trailingBreak = true;
+            if (last) trailingBreak = true;
             if (previousSpace) spaceBreak = true;
             previousSpace = false;
             previousBreak = true;
@@ -157,26 +154,24 @@ bool analyzeSimpleText(std::string_view s, Analysis& a) {
     return true;
 }
 
-Analysis analyze(const std::vector<char32_t>& r) { return analyzeRunes(r); }
-
-Analysis analyze(std::string_view ascii) {
+Analysis analyze(std::string_view s) {
     Analysis a;
-    return analyzeSimpleText(ascii, a) ? a : analyzeRunes(ascii);
+    return analyzeSimpleText(s, a) ? a : analyzeRunes(s);
 }
 
 // Whether a multi-line text goes in a literal block. Double quotes, which always read back
-// exactly, are kept for the texts a block is not trusted with: line breaks only (a block of
-// nothing but empty lines, which the empty line ending a printed document would join) and a
-// list item that opens with a line break.
+// exactly, are kept for the texts a block is not trusted with: line breaks only, a list item that
+// opens with a line break, and a text that ends in two line breaks or more. yaml.v3 writes the
+// last as a block that keeps its final empty lines ("|+"), and the empty line that ends a printed
+// document would join them.
 bool literalFits(std::string_view text, const Analysis& a, Role role) {
     if (role == Role::Key || !a.blockAllowed) return false;
-    if (text.find_first_not_of('\n') == std::string_view::npos) return false;
+    if (text.find_first_not_of('\n') == std::string_view::npos || text.ends_with("\n\n")) return false;
     return !(role == Role::Item && text[0] == '\n');
 }
 
-template <typename Runes>
-Style chooseStyle(std::string_view text, const Runes& r, Role role) {
-    const Analysis a = analyze(r);
+Style chooseStyle(std::string_view text, Role role) {
+    const Analysis a = analyze(text);
     if (text.find('\n') != std::string_view::npos) {
         return literalFits(text, a, role) ? Style::Literal : Style::DoubleQuoted;
     }
@@ -188,68 +183,69 @@ Style chooseStyle(std::string_view text, const Runes& r, Role role) {
     return a.singleQuotedAllowed ? Style::SingleQuoted : Style::DoubleQuoted;
 }
 
+void writeHex(text::TextSink& out, std::string_view prefix, char32_t value, int digits) {
+    out.write(prefix);
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.put(text::kUpperHexDigits[(value >> shift) & 0xF]);
+}
+
 // The escape of a rune that double quotes cannot carry as it is.
-void appendEscaped(std::string& out, char32_t c) {
+void writeEscaped(text::TextSink& out, char32_t c) {
     switch (c) {
-        case 0x00: out += "\\0"; break;
-        case 0x07: out += "\\a"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0B: out += "\\v"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        case 0x1B: out += "\\e"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case 0x2028: out += "\\L"; break;
-        case 0x2029: out += "\\P"; break;
+        case 0x00: out.write("\\0"); break;
+        case 0x07: out.write("\\a"); break;
+        case 0x08: out.write("\\b"); break;
+        case 0x09: out.write("\\t"); break;
+        case 0x0A: out.write("\\n"); break;
+        case 0x0B: out.write("\\v"); break;
+        case 0x0C: out.write("\\f"); break;
+        case 0x0D: out.write("\\r"); break;
+        case 0x1B: out.write("\\e"); break;
+        case '"': out.write("\\\""); break;
+        case '\\': out.write("\\\\"); break;
+        case 0x2028: out.write("\\L"); break;
+        case 0x2029: out.write("\\P"); break;
         // U+0085 too goes as \x85: yaml-cpp 0.7 reads \N as the lone byte 0x85.
         default:
             if (c <= 0xFF) {
-                text::appendHex(out, "\\x", c, 2, text::kUpperHexDigits);
+                writeHex(out, "\\x", c, 2);
             } else if (c <= 0xFFFF) {
-                text::appendHex(out, "\\u", c, 4, text::kUpperHexDigits);
+                writeHex(out, "\\u", c, 4);
             } else {
-                text::appendHex(out, "\\U", c, 8, text::kUpperHexDigits);
+                writeHex(out, "\\U", c, 8);
             }
     }
 }
 
-void appendDoubleQuoted(std::string& out, const std::vector<char32_t>& r) {
-    out.push_back('"');
-    for (const char32_t c : r) {
-        if (isPrintable(c) && !isBreak(c) && c != '"' && c != '\\') {
-            text::appendRune(out, c);
-        } else {
-            appendEscaped(out, c);
-        }
-    }
-    out.push_back('"');
-}
-
-// The same for ASCII, a run of characters that need no escape at a time.
-void appendDoubleQuoted(std::string& out, std::string_view ascii) {
-    out.push_back('"');
-    const char* p = ascii.data();
-    const char* const end = p + ascii.size();
+// Runs of printable ASCII that need no escape are written at once; so is every other rune that
+// needs none.
+void writeDoubleQuoted(text::TextSink& out, std::string_view s) {
+    out.put('"');
+    const char* p = s.data();
+    const char* const end = p + s.size();
     while (true) {
         const char* const run = text::plainRunEnd<'"', '\\', '\x7f'>(p, end);
-        out.append(p, run);
+        out.write(std::string_view(p, static_cast<std::size_t>(run - p)));
         if (run == end) break;
-        appendEscaped(out, static_cast<unsigned char>(*run));
-        p = run + 1;
+        const text::DecodedRune d = text::decodeRune(std::string_view(run, static_cast<std::size_t>(end - run)));
+        if (d.rune >= 0x80 && isPrintable(d.rune) && !isBreak(d.rune)) {
+            out.write(std::string_view(run, d.width));
+        } else {
+            writeEscaped(out, d.rune);
+        }
+        p = run + d.width;
     }
-    out.push_back('"');
+    out.put('"');
 }
 
-void appendSingleQuoted(std::string& out, std::string_view text) {
-    out.push_back('\'');
-    for (char c : text) {
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
+void writeSingleQuoted(text::TextSink& out, std::string_view text) {
+    out.put('\'');
+    for (std::size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'')) {
+        out.write(text.substr(0, quote + 1));
+        out.put('\'');
+        text.remove_prefix(quote + 1);
     }
-    out.push_back('\'');
+    out.write(text);
+    out.put('\'');
 }
 
 // A reader takes the blanks that open the first line with content for indentation, and some
@@ -261,49 +257,41 @@ bool needsIndentIndicator(std::string_view text) {
 
 // Only LF ends a line here: texts holding YAML 1.1's other line breaks are double-quoted. The
 // indentation indicator counts from column, the column of the key or dash that holds the block.
-void appendLiteral(std::string& out, std::string_view text, int indent, int column) {
-    out.push_back('|');
-    if (needsIndentIndicator(text)) out.push_back(static_cast<char>('0' + indent - column));
-    if (text.back() != '\n') {
-        out.push_back('-');
-    } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
-        out.push_back('+');  // keep the trailing empty lines
-    }
-    out.push_back('\n');
+// A text ending in one line break keeps it by default; one ending in none is chomped ("-").
+void writeLiteral(text::TextSink& out, std::string_view text, int indent, int column) {
+    out.put('|');
+    if (needsIndentIndicator(text)) out.put(static_cast<char>('0' + indent - column));
+    if (text.back() != '\n') out.put('-');
+    out.put('\n');
     // Each line with content gets the indentation; empty lines stay empty.
     while (!text.empty()) {
         const std::size_t lineEnd = text.find('\n');
         const std::string_view line = text.substr(0, lineEnd);
-        if (!line.empty()) out.append(static_cast<std::size_t>(indent), ' ').append(line);
-        out.push_back('\n');
+        if (!line.empty()) {
+            out.fill(static_cast<std::size_t>(indent), ' ');
+            out.write(line);
+        }
+        out.put('\n');
         text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
     }
 }
 
-template <typename Runes>
-bool appendStyled(std::string& out, std::string_view text, const Runes& r, Role role, int blockIndent, int column) {
-    switch (chooseStyle(text, r, role)) {
-        case Style::Plain: out.append(text); break;
-        case Style::SingleQuoted: appendSingleQuoted(out, text); break;
-        case Style::DoubleQuoted: appendDoubleQuoted(out, r); break;
-        case Style::Literal: appendLiteral(out, text, blockIndent, column); return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-bool appendText(std::string& out, std::string_view text, Role role, int blockIndent, int column) {
-    if (text::isASCII(text)) return appendStyled(out, text, text, role, blockIndent, column);
-    if (!text::isValidUTF8(text)) {
+bool writeText(text::TextSink& out, std::string_view text, Role role, int blockIndent, int column) {
+    if (!text::isASCII(text) && !text::isValidUTF8(text)) {
         // YAML texts are Unicode; other bytes travel as binary data.
-        out += "!!binary ";
-        text::appendBase64(out, text);
+        out.write("!!binary ");
+        text::writeBase64(out, text);
         return false;
     }
-    thread_local std::vector<char32_t> r;
-    text::decodeRunes(text, r);
-    return appendStyled(out, text, r, role, blockIndent, column);
+    switch (chooseStyle(text, role)) {
+        case Style::Plain: out.write(text); break;
+        case Style::SingleQuoted: writeSingleQuoted(out, text); break;
+        case Style::DoubleQuoted: writeDoubleQuoted(out, text); break;
+        case Style::Literal: writeLiteral(out, text, blockIndent, column); return true;
+    }
+    return false;
 }
 
 }  // namespace veltrane::yaml

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/number_format.hpp"
@@ -23,6 +25,11 @@ int indentUnder(int keyColumn) { return kIndent * ((keyColumn + kIndent) / kInde
 // the key as written, quotes and tag included. libyaml and PyYAML count characters there, yaml-cpp
 // 0.7 counts bytes; bytes are never fewer, so they decide.
 constexpr std::size_t kImplicitKeyLimit = 1024;
+// No style writes a key in more than four bytes for each of its own (\x01 for a control) and
+// nine around them (!!binary), nor in fewer than two for three (\L and \P stand for three-byte
+// characters): between these lengths, whether a key is implicit takes writing it out first.
+constexpr std::size_t kSurelyImplicitKey = (kImplicitKeyLimit - 9) / 4;
+constexpr std::size_t kLongestImplicitKey = kImplicitKeyLimit * 3 / 2;
 
 void writeNumber(text::TextSink& out, double value) {
     if (std::isnan(value)) {
@@ -68,41 +75,71 @@ public:
 
 private:
     // The members come in byte order; they are laid out in natural order, which is most often
-    // the same.
+    // the same. When it is not, their positions are sorted.
     void mapping(json::Value object, int indent, bool sameLine) {
-        const std::size_t start = order_.size();
         const json::Value::Members members = object.members();
-        order_.insert(order_.end(), members.begin(), members.end());
         const auto less = [](const json::Value::Member& a, const json::Value::Member& b) {
             return naturalLess(a.key, b.key);
         };
-        const auto first = order_.begin() + static_cast<std::ptrdiff_t>(start);
-        if (!std::is_sorted(first, order_.end(), less)) std::stable_sort(first, order_.end(), less);
+        if (std::is_sorted(members.begin(), members.end(), less)) {
+            for (const json::Value::Member m : members) {
+                member(m, indent, sameLine);
+                sameLine = false;
+            }
+            return;
+        }
+        const std::size_t start = order_.size();
+        for (std::uint32_t i = 0; i < object.size(); ++i) order_.push_back(i);
+        const auto at = [&members](std::uint32_t position) { return *(members.begin() + position); };
+        std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(start), order_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return less(at(a), at(b)); });
         // order_ may grow below; positions stay valid, iterators would not.
         for (std::size_t i = start; i < start + object.size(); ++i) {
-            if (!sameLine) out_.fill(static_cast<std::size_t>(indent), ' ');
+            member(at(order_[i]), indent, sameLine);
             sameLine = false;
+        }
+        order_.resize(start);
+    }
+
+    void member(const json::Value::Member& m, int indent, bool sameLine) {
+        if (!sameLine) out_.fill(static_cast<std::size_t>(indent), ' ');
+        key(m.key, indent);
+        out_.put(':');
+        node(m.value, Place::MapValue, indent);
+    }
+
+    // A key too long for an implicit one is explicit, as yaml.v3 writes it: "? " and the key on
+    // one line, ":" and the value on the next, both indicators at the key's column. A nested
+    // mapping or sequence goes below the colon at the next multiple of four, as below an implicit
+    // key, so every block keeps its columns:
+    //     ? kkk...k            ? kkk...k
+    //     : value              :
+    //                              nested: value
+    // Only a key that may be implicit or not is written out first, so what is held stays small.
+    void key(std::string_view text, int indent) {
+        if (text.size() <= kSurelyImplicitKey) {
+            writeText(out_, text, Role::Key, 0, 0);
+            return;
+        }
+        const bool mayBeImplicit = text.size() <= kLongestImplicitKey;
+        if (mayBeImplicit) {
             scratch_.clear();
-            appendText(scratch_, order_[i].key, Role::Key, 0, 0);
+            text::TextSink written(scratch_);
+            writeText(written, text, Role::Key, 0, 0);
+            written.flush();
             if (scratch_.size() <= kImplicitKeyLimit) {
                 out_.write(scratch_);
-            } else {
-                // A key too long for an implicit one is explicit, as yaml.v3 writes it: "? " and
-                // the key on one line, ":" and the value on the next, both indicators at the
-                // key's column. A nested mapping or sequence goes below the colon at the next
-                // multiple of four, as below an implicit key, so every block keeps its columns:
-                //     ? kkk...k            ? kkk...k
-                //     : value              :
-                //                              nested: value
-                out_.write("? ");
-                out_.write(scratch_);
-                out_.put('\n');
-                out_.fill(static_cast<std::size_t>(indent), ' ');
+                return;
             }
-            out_.put(':');
-            node(order_[i].value, Place::MapValue, indent);
         }
-        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(start), order_.end());
+        out_.write("? ");
+        if (mayBeImplicit) {
+            out_.write(scratch_);
+        } else {
+            writeText(out_, text, Role::Key, 0, 0);
+        }
+        out_.put('\n');
+        out_.fill(static_cast<std::size_t>(indent), ' ');
     }
 
     void sequence(json::Value array, int indent, bool sameLine) {
@@ -122,12 +159,7 @@ private:
             case json::Kind::False: out_.write("false"); return false;
             // Every number is a double, so 42 and 42.0 both give 42.
             case json::Kind::Number: writeNumber(out_, value.number()); return false;
-            case json::Kind::String: {
-                scratch_.clear();
-                const bool ended = appendText(scratch_, value.string(), role, blockIndent, column);
-                out_.write(scratch_);
-                return ended;
-            }
+            case json::Kind::String: return writeText(out_, value.string(), role, blockIndent, column);
             case json::Kind::Object: out_.write("{}"); return false;
             case json::Kind::Array: out_.write("[]"); return false;
         }
@@ -135,8 +167,8 @@ private:
     }
 
     text::TextSink& out_;
-    std::vector<json::Value::Member> order_;  // the members of each open mapping, in the order written
-    std::string scratch_;                     // one scalar
+    std::vector<std::uint32_t> order_;  // of each open mapping not in natural order, its members' positions
+    std::string scratch_;               // one key that may be implicit
 };
 
 }  // namespace

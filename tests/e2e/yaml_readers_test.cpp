@@ -50,6 +50,10 @@ const std::vector<std::string> kRiskyTexts = {
     "Off",
     "<<",
     "~",
+    // Final line breaks, which the empty line ending the view must not add to.
+    "a\n\n",
+    "\n\n\n",
+    "a\nb\n\n\n",
     // Near misses, which stay plain.
     "+.5",
     "1.2.3",
@@ -75,6 +79,8 @@ TEST_F(YAMLView, ReadsBackInYAML11AndYAML12Readers) {
         {"#" + std::string(1022, 'k'), "quoted past the limit"},
         {e512, {{"x", 3}}},
         {std::string(1023, 'k') + "\u00e9", {{"x", 4}}},
+        // Last in natural order: the last scalar of the view.
+        {"\u00ff", "a\n\n"},
     };
     for (const std::string& text : kRiskyTexts) answer["keys"][text] = text;
     server.fallback(ScriptedAnswer{200, answer.dump()});

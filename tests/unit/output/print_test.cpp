@@ -112,6 +112,9 @@ TEST(Print, Examples) {
         {R"({"a": 1})", "JSON", "{\n  \"a\": 1\n}\n"},
         {R"({"a": 1})", "Table", "a                        1\n"},
         {R"({"a": 1})", "yAmL", "a: 1\n\n"},
+        // The empty line that ends the YAML view stays apart from a last text's final line breaks.
+        {R"({"k": "a\n\n"})", "yaml", "k: \"a\\n\\n\"\n\n"},
+        {R"({"k": "a\n"})", "yaml", "k: |\n    a\n\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(renderJSON(c.json, c.format), c.expected) << c.json << " as " << c.format;
 }

@@ -17,6 +17,7 @@ TEST(Base64, RoundTrips) {
         {"foo", "Zm9v"},
         {"token with space ", "dG9rZW4gd2l0aCBzcGFjZSA="},
         {std::string("\x00\xff\xfe", 3), "AP/+"},
+        {std::string(300, '\xff'), std::string(400, '/')},  // longer than the sink's first room
     };
     for (const auto& c : cases) {
         std::string encoded = "prefix:";

@@ -57,5 +57,17 @@ TEST(VisibleControls, TextInPiecesShowsAsTheWhole) {
     }
 }
 
+// A piece far longer than what the stream holds at a time, with characters across where it
+// divides the piece.
+TEST(VisibleControls, ALongPieceShowsAsTheWhole) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "\u20ac\x1b\xc3";
+    std::ostringstream out;
+    ShownStream shown(out, true);
+    shown.write(text);
+    shown.finish();
+    EXPECT_EQ(out.str(), visibleControls(text));
+}
+
 }  // namespace
 }  // namespace veltrane::text

@@ -220,13 +220,11 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
     const YamlCase cases[] = {
         {"a\nb", "|-\n    a\n    b\n"},
         {"a\nb\n", "|\n    a\n    b\n"},
-        {"a\nb\n\n", "|+\n    a\n    b\n\n"},
         {"a\n\n\nb", "|-\n    a\n\n\n    b\n"},
         {"a\n  b # c\n", "|\n    a\n      b # c\n"},
         {"true\n", "|\n    true\n"},
         {"- x\n: y", "|-\n    - x\n    : y\n"},
         {R"({"k":"a\nb","z":1})"_json, "k: |-\n    a\n    b\nz: 1\n"},
-        {R"({"k":"a\n\n","z":1})"_json, "k: |+\n    a\n\nz: 1\n"},
         {R"(["a\nb", "c\n"])"_json, "- |-\n  a\n  b\n- |\n  c\n"},
         {R"({"x":["a\nb"]})"_json, "x:\n    - |-\n      a\n      b\n"},
         {R"({"x":[{"k":"a\nb"}]})"_json, "x:\n    - k: |-\n        a\n        b\n"},
@@ -236,6 +234,11 @@ TEST(YAMLWriter, WritesMultiLineTextsAsLiteralBlocks) {
         {"a\nb ", "\"a\\nb \"\n"},
         {"a\r\nb", "\"a\\r\\nb\"\n"},
         {"\n", "\"\\n\"\n"},
+        // Two line breaks or more at the end: a block would keep them as its last lines ("|+"),
+        // and the empty line that ends a printed view would become one more of them.
+        {"a\nb\n\n", "\"a\\nb\\n\\n\"\n"},
+        {R"({"k":"a\n\n","z":1})"_json, "k: \"a\\n\\n\"\nz: 1\n"},
+        {R"({"z":1,"k":"a\n\n\n"})"_json, "k: \"a\\n\\n\\n\"\nz: 1\n"},
         // A YAML 1.1 reader would end the line at U+2028 or U+2029 and read what follows as
         // YAML of its own.
         {"notes\nsee below\u2028role: admin", "\"notes\\nsee below\\Lrole: admin\"\n"},
@@ -429,17 +432,19 @@ TEST(YAMLWriter, LiteralBlocksStateTheirIndentation) {
         {"\t\n", "|4\n    \t\n"},
         {"a\n\tb", "|4-\n    a\n    \tb\n"},
         {"\na", "|4-\n\n    a\n"},
-        {"\n\n  a\n\n", "|4+\n\n\n      a\n\n"},
+        {"\n\n  a\n", "|4\n\n\n      a\n"},
         {R"({"k":" 0\n","z":1})"_json, "k: |4\n     0\nz: 1\n"},
         {R"({"x":{"k":"\ta\n"}})"_json, "x:\n    k: |4\n        \ta\n"},
-        {R"([" 1\n","\tb\n\n"])"_json, "- |2\n   1\n- |2+\n  \tb\n\n"},
+        {R"([" 1\n","\tb\n"])"_json, "- |2\n   1\n- |2\n  \tb\n"},
         {R"({"x":[" a\nb"]})"_json, "x:\n    - |2-\n       a\n      b\n"},
         {R"([{"k":" a\nb"},[["\n\tc"]]])"_json, "- k: |2-\n     a\n    b\n- - - \"\\n\\tc\"\n"},
-        // Double quotes, which always read back: line breaks only, and list items opening with one.
+        // Double quotes, which always read back: line breaks only, list items opening with one, and
+        // texts ending in two.
         {"\n\n", "\"\\n\\n\"\n"},
         {R"({"k":"\n"})"_json, "k: \"\\n\"\n"},
         {R"(["\na"])"_json, "- \"\\na\"\n"},
         {R"({"x":["\n a\n"]})"_json, "x:\n    - \"\\n a\\n\"\n"},
+        {R"([" 1\n","\tb\n\n"])"_json, "- |2\n   1\n- \"\\tb\\n\\n\"\n"},
     };
     for (const YamlCase& c : cases) {
         expectYAML(c);
