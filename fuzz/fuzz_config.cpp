@@ -1,35 +1,18 @@
 // The configuration reader on arbitrary file content. What it accepts must survive the writer:
-// saved and read again, the configuration is the same. The one difference the reading rules
-// make: a file is read on top of the default, so a default profile the configuration lacks (no
-// file can say "none") comes back.
+// saved and read again, the configuration is the same, as the reading rules give it back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "config/config.hpp"
+#include "config_read_back.hpp"
 #include "core/error.hpp"
 #include "scratch_dir.hpp"
 
-namespace {
-
 using veltrane::config::Config;
-
-// What a saved configuration reads back as: itself, with the default's profiles it lacks.
-Config expectedReadBack(Config read) {
-    for (auto& [name, profile] : veltrane::config::defaultConfig().Profiles) read.Profiles.try_emplace(name, profile);
-    return read;
-}
-
-bool sameConfig(const Config& a, const Config& b) {
-    if (a.CurrentProfile != b.CurrentProfile || a.Profiles.size() != b.Profiles.size()) return false;
-    for (auto i = a.Profiles.begin(), j = b.Profiles.begin(); i != a.Profiles.end(); ++i, ++j) {
-        if (i->first != j->first || i->second.BaseURL != j->second.BaseURL) return false;
-    }
-    return true;
-}
-
-}  // namespace
+using veltrane::fuzz::expectedReadBack;
+using veltrane::fuzz::sameConfig;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const veltrane::fuzz::ScratchDir dir;

@@ -103,34 +103,43 @@ private:
         errors_.push_back(std::move(message));
     }
 
+    // Keys compare as they decode: a !!binary key is its bytes, however its base64 is spelled.
     void checkUniqueKeys(const YAML::Node& map) {
         std::unordered_map<std::string, int> seen;
         for (const auto& entry : map) {
             const YAML::Node& key = entry.first;
             if (!key.IsScalar()) continue;
-            const auto [where, fresh] = seen.emplace(key.Scalar(), line(key));
+            std::optional<std::string> decoded = decodedText(key);
+            if (!decoded) continue;  // reported where the key is read
+            const auto [where, fresh] = seen.emplace(std::move(*decoded), line(key));
             if (!fresh) {
-                errors_.push_back("line " + std::to_string(line(key)) + ": mapping key " + text::quote(key.Scalar()) +
+                errors_.push_back("line " + std::to_string(line(key)) + ": mapping key " + text::quote(where->first) +
                                   " already defined at line " + std::to_string(where->second));
             }
         }
     }
 
-    // A scalar's text; !!binary scalars are base64 of the bytes. Decoded here rather than by
-    // yaml-cpp, whose decoder (0.7) reads far outside its table for a byte above 0x7F.
-    std::optional<std::string> scalarText(const YAML::Node& node) {
+    // A scalar's text, or nothing for a !!binary scalar that is not base64. Decoded here rather
+    // than by yaml-cpp, whose decoder (0.7) reads far outside its table for a byte above 0x7F.
+    static std::optional<std::string> decodedText(const YAML::Node& node) {
         if (node.Tag() == "tag:yaml.org,2002:binary") {
             try {
                 return text::decodeBase64(node.Scalar());
             } catch (const Error&) {
-                errors_.push_back("line " + std::to_string(line(node)) +
-                                  ": !!binary value contains invalid base64 data");
                 return std::nullopt;
             }
         }
         // Plain texts hold no escapes, and their bytes are kept as they are.
         if (node.Tag() == "?") return node.Scalar();
         return mendEscapes(node.Scalar());
+    }
+
+    std::optional<std::string> scalarText(const YAML::Node& node) {
+        std::optional<std::string> decoded = decodedText(node);
+        if (!decoded) {
+            errors_.push_back("line " + std::to_string(line(node)) + ": !!binary value contains invalid base64 data");
+        }
+        return decoded;
     }
 
     std::optional<std::string> keyText(const YAML::Node& key) {

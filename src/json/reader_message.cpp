@@ -10,4 +10,14 @@ std::string readerMessage(std::string_view what) {
     return std::string(what);
 }
 
+std::string readerMessage(std::string_view what, std::string_view token, std::string_view shown) {
+    std::string message = readerMessage(what);
+    if (shown == token) return message;
+    std::string quoted = "'";
+    quoted.append(token).push_back('\'');
+    const std::size_t at = message.rfind(quoted);
+    if (at != std::string::npos) message.replace(at + 1, token.size(), shown);
+    return message;
+}
+
 }  // namespace veltrane::json

@@ -29,6 +29,13 @@ TEST(InProcess, ProfilesLiveInTheEnvironmentsFile) {
          "  dev -> https://cms.example/api/\n"
          "* prod -> https://prod\n"
          "  say \"hi\" -> \n"},
+        // A name that is not UTF-8 is saved as !!binary of its bytes, which here spell the other name.
+        {{"config", "set", "--profile", "0SAgcHJPZA==", "--base-url", "http://a.example"},
+         "Updated profile \"0SAgcHJPZA==\"\n"},
+        {{"config", "set", "--profile", "\xd1  prOd", "--base-url", "http://b.example"},
+         "Updated profile \"\\xd1  prOd\"\n"},
+        {{"config", "get", "--profile", "\xd1  prOd"}, "profile: \xd1  prOd\nbase_url: http://b.example\n"},
+        {{"config", "get", "--profile", "0SAgcHJPZA=="}, "profile: 0SAgcHJPZA==\nbase_url: http://a.example\n"},
     };
     for (const auto& step : steps) {
         const InProcessResult r = veltrane.run(step.args);
@@ -43,6 +50,10 @@ TEST(InProcess, ProfilesLiveInTheEnvironmentsFile) {
     EXPECT_EQ(readFile(veltrane.configPath),
               "current_profile: prod\n"
               "profiles:\n"
+              "    !!binary 0SAgcHJPZA==:\n"
+              "        base_url: http://b.example\n"
+              "    0SAgcHJPZA==:\n"
+              "        base_url: http://a.example\n"
               "    dev:\n"
               "        base_url: https://cms.example/api/\n"
               "    prod:\n"

@@ -67,6 +67,10 @@ TEST_F(ConfigFile, ReadingRules) {
         {"current_profile: 'it''s'\n", "it's|dev=http://localhost:8000"},
         {"current_profile: !!binary aGk=\n", "hi|dev=http://localhost:8000"},
         {"current_profile: !!binary |\n    aG\n    k=\n", "hi|dev=http://localhost:8000"},
+        // Keys compare as they decode: a name that is another name's base64 is a name of its own.
+        {"profiles:\n    !!binary 0SAgcHJPZA==:\n        base_url: http://b\n"
+         "    0SAgcHJPZA==:\n        base_url: http://a\n",
+         "dev|0SAgcHJPZA===http://a,dev=http://localhost:8000,\xd1  prOd=http://b"},
         {"unknown: [1, 2]\ncurrent_profile: a\n", "a|dev=http://localhost:8000"},
         {"x: &u http://u\nprofiles:\n    p:\n        base_url: *u\n", "dev|dev=http://localhost:8000,p=http://u"},
         {"current_profile: a\n---\ncurrent_profile: b\n", "a|dev=http://localhost:8000"},
@@ -104,6 +108,11 @@ TEST_F(ConfigFile, ShapeErrors) {
         {"just some words\n", "line 1: cannot unmarshal !!str `just so...` into config"},
         {"current_profile: a\ncurrent_profile: b\n",
          "line 2: mapping key \"current_profile\" already defined at line 1"},
+        {"current_profile: a\n!!binary Y3VycmVudF9wcm9maWxl: b\n",
+         "line 2: mapping key \"current_profile\" already defined at line 1"},
+        {"profiles:\n    !!binary aGk=:\n    !!binary \"aG\\nk=\":\n",
+         "line 3: mapping key \"hi\" already defined at line 2"},
+        {"profiles:\n    \"\\N\":\n    \"\\u0085\":\n", "line 3: mapping key \"\\u0085\" already defined at line 2"},
         {"x: &a [1, 2]\nprofiles:\n    p: *a\n", "line 1: cannot unmarshal !!seq into profile"},  // where the anchor is
         {"current_profile: !!binary '%%%'\n", "line 1: !!binary value contains invalid base64 data"},
         // Bytes above 0x7F once crashed the reader.

@@ -24,9 +24,11 @@ using testing::errorOf;
 TEST_F(ConfigFile, SaveRoundTripsAwkwardNames) {
     Config config;
     config.CurrentProfile = "say \"hi\"";
+    // The last two: a name that is not UTF-8, written as !!binary, and that base64 as a name.
     const std::string names[] = {
-        "say \"hi\"", "with space", "a: b", "x:y",   "\u00e9t\u00e9", "12",    "1.5",  "true", "yes",        "off",
-        "null",       "~",          "",     "-dash", "#hash",         "env10", "env2", "'q'",  "line\nbreak"};
+        "say \"hi\"",  "with space", "a: b",        "x:y", "\u00e9t\u00e9", "12",    "1.5",   "true", "yes",
+        "off",         "null",       "~",           "",    "-dash",         "#hash", "env10", "env2", "'q'",
+        "line\nbreak", "\xd1  prOd", "0SAgcHJPZA=="};
     for (const std::string& name : names) config.Profiles[name] = Profile{"http://" + name + "/"};
     config.Profiles["empty"] = Profile{""};
     Save(path, config);

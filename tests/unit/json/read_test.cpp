@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "core/error.hpp"
+#include "error_of.hpp"
 #include "json_text.hpp"
 
 namespace veltrane::json {
 namespace {
 
 using testing::compact;
+using testing::errorOf;
 
 TEST(JSONRead, NumbersAreDoubles) {
     const Document value =
@@ -57,6 +59,40 @@ TEST(JSONRead, RejectsWhatIsNotOneValue) {
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.message()).rfind("parse error at line 1, column 6", 0), 0u) << e.message();
+    }
+}
+
+// What is not JSON gets nlohmann's message, the same from read and check.
+TEST(JSONRead, MessagesShowTheFaultAtItsPlace) {
+    using namespace std::string_literals;
+    const std::string kPrefix = "parse error at line 1, column ";
+    const std::string digits(100000, '1');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"[1] \x01", kPrefix + "5: syntax error while parsing value - invalid literal; last read: '1] <U+0001>'; "
+                               "expected end of input"},
+        // A NUL is a stray character like that one, although nlohmann's reader stops at it.
+        {"[1]\0"s, kPrefix + "4: syntax error while parsing value - invalid literal; last read: '1]<U+0000>'; expected "
+                             "end of input"},
+        {"\0"s, kPrefix + "1: syntax error while parsing value - invalid literal; last read: '<U+0000>'"},
+        {"[\"\\\"\",\0]"s,
+         kPrefix + "7: syntax error while parsing value - invalid literal; last read: '\"\\\"\",<U+0000>'"},
+        {"tr\0e"s, kPrefix + "3: syntax error while parsing value - invalid literal; last read: 'tr<U+0000>'"},
+        {"[\"a\0\"]"s, kPrefix + "4: syntax error while parsing value - invalid string: control character U+0000 (NUL) "
+                                 "must be escaped to \\u0000; last read: '\"a<U+0000>'"},
+        // A number too long to show is cut as a quoted answer is.
+        {digits, "number overflow parsing '" + digits.substr(0, 65536) + " ... (34464 more bytes)'"},
+        {"-1." + digits + "e",
+         kPrefix +
+             "100005: syntax error while parsing value - invalid number; expected '+', '-', or digit after "
+             "exponent; last read: '-1." +
+             digits.substr(0, 65533) + " ... (34468 more bytes)'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { read(c.text); }), c.message) << c.text.substr(0, 20);
+        EXPECT_EQ(errorOf([&] { check(c.text); }), c.message) << c.text.substr(0, 20);
     }
 }
 
