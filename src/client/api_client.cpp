@@ -1,5 +1,7 @@
 #include "client/api_client.hpp"
 
+#include <new>
+
 #include "json/write.hpp"
 #include "text/excerpt.hpp"
 #include "text/unicode.hpp"
@@ -44,8 +46,16 @@ json::Document objectWithText(std::string_view key, std::string_view text) {
 
 }  // namespace
 
+std::optional<json::Document> decodeAnswer(std::string& body) {
+    try {
+        return json::Document::decode(body);
+    } catch (const std::bad_alloc&) {
+        throw Error::wrap("read response body", Error("out of memory reading the answer"));
+    }
+}
+
 json::Document decodeBody(std::string body) {
-    if (std::optional<json::Document> answer = json::Document::decode(body)) return std::move(*answer);
+    if (std::optional<json::Document> answer = decodeAnswer(body)) return std::move(*answer);
     return objectWithText("raw", body);
 }
 

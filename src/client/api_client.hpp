@@ -58,6 +58,10 @@ private:
 // The error of a status outside 200..299; its message quotes the trimmed body up to 64 KiB.
 Error apiError(int status, std::string body);
 
+// The JSON an answer body holds, decoded in place; none when it holds none. Memory that runs out while decoding is
+// the answer's too: Error "read response body: out of memory reading the answer".
+std::optional<json::Document> decodeAnswer(std::string& body);
+
 // An answer body as a value: the JSON it holds, else {"raw": body}.
 json::Document decodeBody(std::string body);
 

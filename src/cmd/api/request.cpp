@@ -67,7 +67,7 @@ void executeAPIRequest(app::Env& env, const app::Runtime& runtime, const api::re
     if (response.status < 200 || response.status > 299)
         throw client::apiError(response.status, std::move(response.body));
     if (!response.body.empty()) {
-        if (const std::optional<json::Document> answer = json::Document::decode(response.body))
+        if (const std::optional<json::Document> answer = client::decodeAnswer(response.body))
             return printResult(env, *answer, runtime.Output);
     }
     // Text ends with a line feed; anything else, a download most often (bytes that are not UTF-8,
