@@ -9,9 +9,10 @@ $(cat)
 <!-- $name:end -->"
   [[ -f "$readme" ]] || printf '# Benchmarks\n\nFigures written by the scripts in this folder.\n' > "$readme"
   if grep -q "<!-- $name:begin -->" "$readme"; then
-    awk -v section="$section" -v begin="<!-- $name:begin -->" -v end="<!-- $name:end -->" '
-      $0 == begin { print section; skip = 1; next }
-      $0 == end { skip = 0; next }
+    # Through the environment, not -v, which would read the backslashes in the text as escapes.
+    section="$section" begin="<!-- $name:begin -->" end="<!-- $name:end -->" awk '
+      $0 == ENVIRON["begin"] { print ENVIRON["section"]; skip = 1; next }
+      $0 == ENVIRON["end"] { skip = 0; next }
       !skip { print }' "$readme" > "$readme.new"
     mv "$readme.new" "$readme"
   else
