@@ -19,6 +19,15 @@
 #include "cmd/root.hpp"
 #include "core/error.hpp"
 
+// g++ names AddressSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // The standard logger's local date and time and a blank, "2027/01/05 10:00:00 ", in stamp; its
@@ -59,7 +68,7 @@ void logOutOfMemory() noexcept {
 [[noreturn]] void finish(int code) {
     std::cerr.flush();
     std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELTRANE_ADDRESS_SANITIZER
     std::exit(code);
 #else
     std::quick_exit(code);

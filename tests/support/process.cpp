@@ -25,7 +25,11 @@ extern char** environ;
 namespace veltrane::testing {
 namespace {
 
-std::vector<std::string> buildEnvironment(const std::map<std::string, std::string>& changes) {
+std::vector<std::string> buildEnvironment(std::map<std::string, std::string> changes) {
+    // In sanitizer builds a report, a leak at exit among them, must never pass for a program's
+    // own exit status 1, whichever way a test starts it.
+    changes.try_emplace("ASAN_OPTIONS", "exitcode=86");
+    changes.try_emplace("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
@@ -211,9 +215,6 @@ ProcessResult runVeltrane(const std::vector<std::string>& args, std::map<std::st
     TempDir home;
     env.try_emplace("HOME", home.path());
     env.try_emplace("XDG_CONFIG_HOME", "");
-    // In sanitizer builds a report must never pass for the program's own exit status 1.
-    env.try_emplace("ASAN_OPTIONS", "exitcode=86");
-    env.try_emplace("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86");
     return runProgram(veltraneBinary(), args, env);
 }
 

@@ -15,8 +15,9 @@ struct ProcessResult {
 };
 
 // Runs program with args and the current environment changed by env (an empty value
-// removes the variable); stdin is /dev/null. With errOnTerminal, stderr is a pseudo-terminal in
-// raw mode (bytes pass unchanged) instead of a pipe; with outOnTerminal, stdout is another one.
+// removes the variable), the sanitizers' options added unless env names them; stdin is
+// /dev/null. With errOnTerminal, stderr is a pseudo-terminal in raw mode (bytes pass unchanged)
+// instead of a pipe; with outOnTerminal, stdout is another one.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {}, bool errOnTerminal = false,
                          bool outOnTerminal = false);
