@@ -3,8 +3,12 @@
 // printed as it came (api request) or as {"raw": body} (the typed commands).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 #include "cmd_on_fakes.hpp"
 #include "json/document.hpp"
+#include "json_text.hpp"
 #include "text/utf8.hpp"
 
 namespace veltrane::testing {
@@ -168,6 +172,174 @@ TEST(DocumentDecode, TextsDecodedApartTakeWhatTheyDecodeTo) {
         for (const json::Value::Member member : document->root().members()) texts += member.key;
         EXPECT_EQ(texts, *c.texts) << c.body.substr(0, 60);
     }
+}
+
+// The decoder and the check without a document agree on every text; what is refused is left
+// as it came.
+std::optional<std::string> decodedCompact(const std::string& text, json::Extent extent = json::Extent::Whole) {
+    std::string body = text;
+    const std::optional<json::Document> document = json::Document::decode(body, extent);
+    EXPECT_EQ(json::isJSON(text, extent), document.has_value()) << text.substr(0, 60);
+    if (!document) {
+        EXPECT_EQ(body, text);
+        return std::nullopt;
+    }
+    return compact(*document);
+}
+
+// Only space, tab, line feed and carriage return stand between tokens, in every place one can.
+TEST(DocumentDecode, FourBytesAloneAreWhiteSpace) {
+    const std::string pieces[] = {"[", "1", ",", "{", "\"a\"", ":", "true", "}", "]"};
+    const auto joined = [&](std::size_t at, std::string_view gap) {
+        std::string text;
+        for (std::size_t i = 0; i <= std::size(pieces); ++i) {
+            text += i == at || at == std::string::npos ? gap : " ";
+            if (i < std::size(pieces)) text += pieces[i];
+        }
+        return text;
+    };
+    for (const std::string_view gap : {" ", "\t", "\n", "\r", "\r\n\t "}) {
+        EXPECT_EQ(decodedCompact(joined(std::string::npos, gap)), R"([1,{"a":true}])") << gap;
+    }
+    using namespace std::string_view_literals;
+    for (const std::string_view gap : {"\f"sv, "\v"sv, "\x1c"sv, "\xc2\xa0"sv, "\xe2\x80\x83"sv, "\0"sv}) {
+        for (std::size_t at = 0; at <= std::size(pieces); ++at) {
+            EXPECT_EQ(decodedCompact(joined(at, gap)), std::nullopt) << joined(at, gap);
+        }
+    }
+}
+
+// Numbers read as strtod rounds them, at the edges of a double and of the one-word integers.
+TEST(DocumentDecode, NumbersAreTheNearestDouble) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"134217727", 134217727.0},
+        {"134217728", 134217728.0},
+        {"-134217727", -134217727.0},
+        {"-134217728", -134217728.0},
+        {"1E2", 100.0},
+        {"1.5e+3", 1500.0},
+        {"0.30000000000000004", 0.30000000000000004},
+        {"5e-324", kTiny},
+        {"2.5e-324", kTiny},
+        {"2.4e-324", 0.0},
+        {"-1e-400", -0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"0e99999999999999999999", 0.0},
+        {"1e0000000000000000000001", 10.0},
+        {"0." + std::string(400, '0') + "1e401", 1.0},
+        {"1" + std::string(30, '0') + "e-30", 1.0},
+        {"1.7976931348623157e308", kMax},
+        {"1.7976931348623158e308", kMax},  // below the midpoint to the next power of two
+        {"1.7976931348623159e308", std::nullopt},
+        {"-1.8e308", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"-", std::nullopt},
+        {"-a", std::nullopt},
+        {"2.", std::nullopt},
+        {"1e+", std::nullopt},
+        {"1e5.5", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string body = c.text;
+        const std::optional<json::Document> document = json::Document::decode(body);
+        EXPECT_EQ(json::isJSON(c.text), document.has_value()) << c.text.substr(0, 60);
+        ASSERT_EQ(document.has_value(), c.value.has_value()) << c.text.substr(0, 60);
+        if (!document) continue;
+        ASSERT_EQ(document->root().kind(), json::Kind::Number);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(document->root().number()), std::bit_cast<std::uint64_t>(*c.value))
+            << c.text.substr(0, 60) << " read as " << document->root().number();
+    }
+}
+
+// Escapes against the runes they stand for, and the bytes a text may hold as they are.
+TEST(DocumentDecode, EscapesStandForTheirRunes) {
+    const struct {
+        std::string body;
+        std::optional<std::string> text;
+    } cases[] = {
+        {R"(["\u00E9\u00e9\/\\"])", "\u00e9\u00e9/\\"},
+        {R"(["\u007f\u0080\u07ff\u0800\uffff\udbff\udfff"])", "\x7f\u0080\u07ff\u0800\uffff\U0010FFFF"},
+        {"[\"\x1f\"]", std::nullopt},
+        {"[\"\x7f\"]", "\x7f"},
+        {R"(["\U00e9"])", std::nullopt},
+        {R"(["\'"])", std::nullopt},
+        {R"(["\a"])", std::nullopt},
+        {R"(["\0"])", std::nullopt},
+        {R"(["\u00e"])", std::nullopt},
+        {"[\"\\u00e", std::nullopt},
+        {"[\"\\", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string body = c.body;
+        const std::optional<json::Document> document = json::Document::decode(body);
+        EXPECT_EQ(json::isJSON(c.body), document.has_value()) << c.body;
+        ASSERT_EQ(document.has_value(), c.text.has_value()) << c.body;
+        if (document) {
+            EXPECT_EQ((*document->root().elements().begin()).string(), *c.text) << c.body;
+        }
+    }
+}
+
+// Objects count towards the depth as arrays do, and a level closed counts no more.
+TEST(DocumentDecode, NestingOfEitherKindStopsAtTheLimit) {
+    const auto objects = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "{\"k\":";
+        return text + "1" + std::string(static_cast<std::size_t>(depth), '}');
+    };
+    const auto mixed = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += i % 2 == 0 ? "[" : "{\"k\":";
+            close.insert(0, i % 2 == 0 ? "]" : "}");
+        }
+        return open + "0" + close;
+    };
+    const int limit = json::kMaxDepth;
+    const std::string deepest = nested(limit - 1, "");
+    EXPECT_TRUE(decodedCompact(objects(limit)));
+    EXPECT_FALSE(decodedCompact(objects(limit + 1)));
+    EXPECT_TRUE(decodedCompact(mixed(limit)));
+    EXPECT_FALSE(decodedCompact(mixed(limit + 1)));
+    EXPECT_TRUE(decodedCompact("[" + deepest + "," + deepest + "]"));
+    EXPECT_TRUE(decodedCompact("{\"a\":" + deepest + ",\"b\":" + deepest + "}"));
+}
+
+// With Extent::First a value ends where its own grammar ends, whatever byte follows.
+TEST(DocumentDecode, FirstValueEndsWhereItsGrammarDoes) {
+    const struct {
+        std::string text;
+        std::optional<std::string> first;
+    } cases[] = {
+        // Any byte that the value's grammar cannot take ends it, letters and digits too.
+        {"truex", "true"},
+        {"nullnull", "null"},
+        {"12abc", "12"},
+        {"0123", "0"},
+        {"-0x", "-0"},
+        {"1.5.5", "1.5"},
+        {"\"a\"\"b\"", "\"a\""},
+        {"{}}", "{}"},
+        {"[1]]", "[1]"},
+        {"\xEF\xBB\xBF\t7\xff", "7"},
+        // A value cut short, or none, is no first value.
+        {"1.", std::nullopt},
+        {"1ex", std::nullopt},
+        {"-", std::nullopt},
+        {"tru", std::nullopt},
+        {"[1", std::nullopt},
+        {"[1,]x", std::nullopt},
+        {"\"a", std::nullopt},
+        {" \t", std::nullopt},
+        {"x1", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodedCompact(c.text, json::Extent::First), c.first) << c.text;
 }
 
 TEST_F(AnswersOnFakes, DownloadsGoOutByteForByte) {
