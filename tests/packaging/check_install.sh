@@ -60,7 +60,18 @@ check_man_page veltrane-posts-list NAME "       veltrane-posts-list - List posts
 # What veltrane(1) adds to what the command tree tells, whole, as man shows it.
 diff -u "$source/tests/packaging/root_page_sections.txt" \
   <(MANWIDTH=80 man -l "$work/prefix/share/man/man1/veltrane.1.gz" 2>/dev/null | sed -n '/^EXIT STATUS$/,/^SEE ALSO$/p') ||
-  fail "veltrane(1) lacks its exit status, environment and files as above"
+  fail "veltrane(1) lacks its exit status, environment, files and headless recipe as above"
+# Its recipe for a machine without a desktop is the README's, which the end-to-end tests run, line
+# for line as man shows it; so are the lines the dev service's README gives after its own settings.
+man_recipe=$(MANWIDTH=80 man -l "$work/prefix/share/man/man1/veltrane.1.gz" 2>/dev/null |
+  awk '/^[^ ]/ { on = ($0 == "ON A SERVER OR IN CI"); next } on && /^       / && !/^              / { print substr($0, 8) }')
+first_block() { awk '/^    / { print substr($0, 5); found = 1; next } found { exit }'; }
+readme_recipe=$(sed -n '/^## On a server or in CI$/,$p' "$source/README.md" | first_block)
+[[ -n "$readme_recipe" && "$man_recipe" == "$readme_recipe" ]] ||
+  fail "veltrane(1) and the README give different recipes without a desktop: $(diff <(echo "$readme_recipe") <(echo "$man_recipe"))"
+devserver_recipe=$(sed -n '/^On a machine without a desktop session/,$p' "$source/tools/devserver/README.md" | first_block)
+[[ "$(tail -n +2 <<<"$devserver_recipe")" == "$readme_recipe" ]] ||
+  fail "the dev service's README gives another recipe without a desktop: $devserver_recipe"
 grep -q '__start_veltrane' "$work/prefix/share/bash-completion/completions/veltrane" || fail "bash file is no completion script"
 [[ "$(head -n 1 "$work/prefix/share/zsh/vendor-completions/_veltrane")" == "#compdef veltrane" ]] || fail "zsh file lacks #compdef"
 cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/prefix/bin/veltrane" completion fish) ||
