@@ -79,7 +79,7 @@ cmp -s "$work/prefix/share/fish/vendor_completions.d/veltrane.fish" <("$work/pre
 
 # Installed into ~/.local of a home of its own, the completion is found as the README says: bash
 # (bash-completion's user directory) and fish (its user vendor directory) by themselves, zsh with
-# the README's one line before compinit. Each shell completes with the installed program.
+# the README's lines in ~/.zshrc. Each shell completes with the installed program.
 home="$work/home"
 mkdir "$home"
 cmake --install "$build" --prefix "$home/.local" >/dev/null
@@ -91,11 +91,19 @@ answer=$("${as_user[@]}" bash --norc --noprofile -c 'source /usr/share/bash-comp
 [[ "$answer" == posts ]] || fail "bash does not complete from ~/.local: $answer"
 answer=$("${as_user[@]}" fish -c "complete -C 'veltrane po'" 2>&1) || true
 [[ "$answer" == $'posts\tManage posts' ]] || fail "fish does not complete from ~/.local: $answer"
-zsh_line=$(sed -n 's/^    \(fpath=(.*\)$/\1/p' "$source/README.md")
-[[ -n "$zsh_line" && "$zsh_line" != *$'\n'* ]] || fail "the README gives no single fpath line for zsh: $zsh_line"
-printf '%s\nautoload -Uz compinit && compinit\n' "$zsh_line" >"$home/.zshrc"
-answer=$("${as_user[@]}" zsh -i -c 'print -r -- ${_comps[veltrane]}' </dev/null 2>&1) || true
-[[ "$answer" == _veltrane ]] || fail "zsh with \"$zsh_line\" does not load the completion from ~/.local: $answer"
+# zsh runs with Debian's global files (/etc/zsh), and ~/.zshrc holds the README's lines alone: once
+# as Debian's global zshrc leaves it, and once after a compinit, as Ubuntu's runs one first.
+zsh_lines=$(awk '/^    fpath=\(/ { found = 1 } found && /^    / { print substr($0, 5); next } found { exit }' \
+  "$source/README.md")
+[[ -n "$zsh_lines" ]] || fail "the README gives no fpath line for zsh"
+[[ -s /etc/zsh/zshrc ]] || fail "Debian's global zshrc is missing"
+for first in "" "autoload -U compinit; compinit"; do
+  printf '%s\n' "$first" "$zsh_lines" >"$home/.zshrc"
+  rm -f "$home/.zcompdump"
+  answer=$("${as_user[@]}" zsh -i -c 'print -r -- ${_comps[veltrane]}' </dev/null 2>&1) || true
+  [[ "$answer" == _veltrane ]] ||
+    fail "zsh with a ~/.zshrc of \"$first\" and the README's lines does not load the completion from ~/.local: $answer"
+done
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/veltrane_*.deb)
@@ -117,7 +125,7 @@ for path in ./usr/share/man/man1/veltrane.1.gz ./usr/share/doc/veltrane/copyrigh
 done
 # The .deb's completion directories are among those the Debian shells search by themselves
 # (bash-completion searches the completions directory beside its own script, the package's).
-search=$("${as_user[@]}" zsh -f -c 'print -rl -- $fpath')
+search=$("${as_user[@]}" zsh -i -c 'print -rl -- $fpath' </dev/null)
 grep -qx /usr/share/zsh/vendor-completions <<<"$search" || fail "zsh does not search /usr/share/zsh/vendor-completions"
 search=$("${as_user[@]}" fish -c 'printf "%s\n" $fish_complete_path')
 grep -qx /usr/share/fish/vendor_completions.d <<<"$search" || fail "fish does not search /usr/share/fish/vendor_completions.d"
