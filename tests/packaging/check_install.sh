@@ -105,6 +105,28 @@ for first in "" "autoload -U compinit; compinit"; do
     fail "zsh with a ~/.zshrc of \"$first\" and the README's lines does not load the completion from ~/.local: $answer"
 done
 
+# The README's lines for man -k after an install into ~/.local, and for uninstalling it again, run
+# as they stand there, with build/ naming this build. The uninstall runs before cpack, whose own
+# install leaves the package's paths in the build's list.
+# The README's code block that has a line starting with the given command, unindented.
+readme_block() {
+  awk -v command="$1" '/^    / { block = block substr($0, 5) "\n"; if (index($0, "    " command " ") == 1) found = 1; next }
+    found { exit } { block = "" } END { if (found) printf "%s", block }' "$source/README.md"
+}
+index_lines=$(readme_block mandb)
+uninstall_lines=$(readme_block xargs)
+[[ -n "$index_lines" && "$uninstall_lines" == *"xargs"* ]] || fail "the README gives no mandb or uninstall lines"
+ln -s "$build" "$work/build"
+run_in_work() { (cd "$work" && "${as_user[@]}" sh -ec "$1") >/dev/null 2>&1; }
+run_in_work "$index_lines" || fail "$index_lines fails"
+answer=$("${as_user[@]}" man -k '^veltrane-posts-list$' 2>&1) || true
+[[ "$answer" == "veltrane-posts-list (1) - List posts for a site" ]] || fail "man -k does not find the pages: $answer"
+run_in_work "$uninstall_lines" || fail "$uninstall_lines fails"
+left=$(find "$home/.local" -type f ! -path "$home/.local/share/man/index.db")
+[[ -z "$left" ]] || fail "the uninstall leaves files behind: $left"
+answer=$("${as_user[@]}" apropos veltrane 2>&1) || true
+[[ "$answer" == "veltrane: nothing appropriate." ]] || fail "apropos still finds the pages: $answer"
+
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/veltrane_*.deb)
 info=$(dpkg-deb --info "$deb")
