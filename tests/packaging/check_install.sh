@@ -2,10 +2,11 @@
 # Installs a built tree into a temporary prefix and makes its .deb, and checks that the program,
 # the completion files, the manuals, the copyright file and the changelog land where the shells,
 # man and users look for them (bash, zsh and fish each complete from an install into ~/.local as
-# the README says), that the program names the commit it was built from, and that lintian finds
-# nothing wrong with the package.
+# the README says, man -k finds its pages and the README's uninstall removes it), that the program
+# names the commit it was built from, and that lintian finds nothing wrong with the package.
 # Usage: check_install.sh BUILD_DIR CARRIES_RUNTIME SOURCE_DIR (CARRIES_RUNTIME: 1 when yaml-cpp and
 # the C++ runtime are linked into the program, 0 when they are shared libraries)
+# shellcheck disable=SC2016 # the scripts given to bash, zsh and fish are single-quoted for them to expand
 set -euo pipefail
 build=$1
 carries_runtime=$2
@@ -37,8 +38,8 @@ else
 fi
 
 # A manual page for every page of the Markdown manual, and man reads them without a complaint.
-manual_names=$(cd "$work/prefix/share/doc/veltrane" && ls -- *.md | sed 's/\.md$//; s/_/-/g' | sort)
-man_names=$(cd "$work/prefix/share/man/man1" && ls -- *.1.gz | sed 's/\.1\.gz$//' | sort)
+manual_names=$(find "$work/prefix/share/doc/veltrane" -name '*.md' -printf '%f\n' | sed 's/\.md$//; s/_/-/g' | sort)
+man_names=$(find "$work/prefix/share/man/man1" -name '*.1.gz' -printf '%f\n' | sed 's/\.1\.gz$//' | sort)
 [[ "$manual_names" == "$man_names" ]] || fail "the manual pages are not those of the Markdown manual"
 check_man_page() {
   local page=$1
