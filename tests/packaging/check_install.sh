@@ -15,6 +15,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The indented code block of a Markdown file that has a line starting with the given text, unindented.
+code_block() {
+  awk -v start="$2" '/^    / { block = block substr($0, 5) "\n"; if (index($0, "    " start) == 1) found = 1; next }
+    found { exit } { block = "" } END { if (found) printf "%s", block }' "$1"
+}
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/veltrane share/bash-completion/completions/veltrane share/zsh/vendor-completions/_veltrane \
@@ -66,11 +71,10 @@ diff -u "$source/tests/packaging/root_page_sections.txt" \
 # for line as man shows it; so are the lines the dev service's README gives after its own settings.
 man_recipe=$(MANWIDTH=80 man -l "$work/prefix/share/man/man1/veltrane.1.gz" 2>/dev/null |
   awk '/^[^ ]/ { on = ($0 == "ON A SERVER OR IN CI"); next } on && /^       / && !/^              / { print substr($0, 8) }')
-first_block() { awk '/^    / { print substr($0, 5); found = 1; next } found { exit }'; }
-readme_recipe=$(sed -n '/^## On a server or in CI$/,$p' "$source/README.md" | first_block)
+readme_recipe=$(code_block "$source/README.md" 'export GNUPGHOME=')
 [[ -n "$readme_recipe" && "$man_recipe" == "$readme_recipe" ]] ||
   fail "veltrane(1) and the README give different recipes without a desktop: $(diff <(echo "$readme_recipe") <(echo "$man_recipe"))"
-devserver_recipe=$(sed -n '/^On a machine without a desktop session/,$p' "$source/tools/devserver/README.md" | first_block)
+devserver_recipe=$(code_block "$source/tools/devserver/README.md" 'export GNUPGHOME=')
 [[ "$(tail -n +2 <<<"$devserver_recipe")" == "$readme_recipe" ]] ||
   fail "the dev service's README gives another recipe without a desktop: $devserver_recipe"
 grep -q '__start_veltrane' "$work/prefix/share/bash-completion/completions/veltrane" || fail "bash file is no completion script"
@@ -94,8 +98,7 @@ answer=$("${as_user[@]}" fish -c "complete -C 'veltrane po'" 2>&1) || true
 [[ "$answer" == $'posts\tManage posts' ]] || fail "fish does not complete from ~/.local: $answer"
 # zsh runs with Debian's global files (/etc/zsh), and ~/.zshrc holds the README's lines alone: once
 # as Debian's global zshrc leaves it, and once after a compinit, as Ubuntu's runs one first.
-zsh_lines=$(awk '/^    fpath=\(/ { found = 1 } found && /^    / { print substr($0, 5); next } found { exit }' \
-  "$source/README.md")
+zsh_lines=$(code_block "$source/README.md" 'fpath=(')
 [[ -n "$zsh_lines" ]] || fail "the README gives no fpath line for zsh"
 [[ -s /etc/zsh/zshrc ]] || fail "Debian's global zshrc is missing"
 for first in "" "autoload -U compinit; compinit"; do
@@ -109,13 +112,8 @@ done
 # The README's lines for man -k after an install into ~/.local, and for uninstalling it again, run
 # as they stand there, with build/ naming this build. The uninstall runs before cpack, whose own
 # install leaves the package's paths in the build's list.
-# The README's code block that has a line starting with the given command, unindented.
-readme_block() {
-  awk -v command="$1" '/^    / { block = block substr($0, 5) "\n"; if (index($0, "    " command " ") == 1) found = 1; next }
-    found { exit } { block = "" } END { if (found) printf "%s", block }' "$source/README.md"
-}
-index_lines=$(readme_block mandb)
-uninstall_lines=$(readme_block xargs)
+index_lines=$(code_block "$source/README.md" 'mandb ')
+uninstall_lines=$(code_block "$source/README.md" 'xargs ')
 [[ -n "$index_lines" && "$uninstall_lines" == *"xargs"* ]] || fail "the README gives no mandb or uninstall lines"
 ln -s "$build" "$work/build"
 run_in_work() { (cd "$work" && "${as_user[@]}" sh -ec "$1") >/dev/null 2>&1; }
@@ -146,8 +144,10 @@ done
 for path in ./usr/share/man/man1/veltrane.1.gz ./usr/share/doc/veltrane/copyright ./usr/share/doc/veltrane/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
 done
-# The .deb's completion directories are among those the Debian shells search by themselves
-# (bash-completion searches the completions directory beside its own script, the package's).
+# The .deb's completion directories are among those the Debian shells search by themselves (zsh
+# with its global files and an empty ~/.zshrc; bash-completion searches the completions directory
+# beside its own script, the package's).
+: >"$home/.zshrc"
 search=$("${as_user[@]}" zsh -i -c 'print -rl -- $fpath' </dev/null)
 grep -qx /usr/share/zsh/vendor-completions <<<"$search" || fail "zsh does not search /usr/share/zsh/vendor-completions"
 search=$("${as_user[@]}" fish -c 'printf "%s\n" $fish_complete_path')
