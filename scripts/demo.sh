@@ -25,8 +25,7 @@ unset XDG_CONFIG_HOME DISPLAY
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$demo/no-bus"
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-gen-key 'veltrane demo <demo@example.invalid>' future-default default never 2>/dev/null
-fingerprint=$(gpg --list-keys --with-colons | awk -F: '/^fpr/ { print $10; exit }')
-pass init "$fingerprint" >/dev/null 2>&1 || { echo "could not set up the demo pass store" >&2; exit 1; }
+pass init demo@example.invalid >/dev/null 2>&1 || { echo "could not set up the demo pass store" >&2; exit 1; }
 
 "$devserver_bin" --port 0 --quiet > "$demo/server.out" &
 server_pid=$!
@@ -34,8 +33,20 @@ for _ in $(seq 100); do grep -q listening "$demo/server.out" 2>/dev/null && brea
 base_url=$(grep -o 'http://[0-9.]*:[0-9]*' "$demo/server.out")
 echo "Local dev service: $base_url (username demo, password demo)"
 
+# A word as a shell reads it back: as it is when it holds nothing the shell would act on, else in
+# single quotes.
+shell_word() {
+  if [[ $1 =~ ^[A-Za-z0-9_@%+=:,./-]+$ ]]; then
+    printf '%s' "$1"
+  else
+    printf "'%s'" "${1//\'/\'\\\'\'}"
+  fi
+}
+# Shows the command as it can be pasted into a shell, then runs it.
 step() {
-  printf '\n$ veltrane %s\n' "$*"
+  printf '\n$ veltrane'
+  for word in "$@"; do printf ' %s' "$(shell_word "$word")"; done
+  printf '\n'
   "$veltrane_bin" "$@"
 }
 printf '{"title": "Hello from the demo", "body": "Written by veltrane."}\n' > "$demo/post.json"

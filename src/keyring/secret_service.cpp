@@ -65,7 +65,7 @@ public:
         if (dismissed_) {
             throw Error(
                 "the secret service prompt was dismissed or could not be shown; "
-                "without a desktop, see \"On a server or in CI\" in the README");
+                "without a desktop, see \"ON A SERVER OR IN CI\" in man veltrane");
         }
         return resultPath_;
     }

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kHeadlessPromptError =
     "Error: save token in keyring: the secret service prompt was dismissed or could not be shown; without a "
-    "desktop, see \"On a server or in CI\" in the README\n";
+    "desktop, see \"ON A SERVER OR IN CI\" in man veltrane\n";
 
 // The indented code blocks of the README's section "On a server or in CI", in order, unindented.
 std::vector<std::string> headlessReadmeRecipes() {
@@ -67,8 +67,7 @@ protected:
 
 TEST_F(ServerRecipe, PassWithAThrowawayKey) {
     // The recipe's stand-ins, as shell variables: its commands read them, veltrane never sees them.
-    const ProcessResult r =
-        runBare("CMS_URL=" + server.baseUrl() + " CMS_USERNAME=demo CMS_PASSWORD=demo\n" + recipes[0]);
+    const ProcessResult r = runBare("CMS_URL=" + server.baseUrl() + " CMS_USER=demo CMS_PASSWORD=demo\n" + recipes[0]);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(headlessMaskTimes(r.out),
               "Password store initialized for ci@example.invalid\n"
@@ -101,10 +100,10 @@ TEST_F(ServerRecipe, PassWithAThrowawayKey) {
 // The README says this recipe fails headless; it must fail the way the README says.
 class SecretServiceOnAPrivateBus : public ServerRecipe {};
 
-TEST_F(SecretServiceOnAPrivateBus, FirstSignInFailsAndPointsToTheReadme) {
+TEST_F(SecretServiceOnAPrivateBus, FirstSignInFailsAndPointsToTheManual) {
     const ProcessResult set = runBare("veltrane config set --base-url " + server.baseUrl());
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    const ProcessResult r = runBare("export KEYRING_PASSWORD=login CMS_USERNAME=demo CMS_PASSWORD=demo\n" + recipes[1]);
+    const ProcessResult r = runBare("export KEYRING_PASSWORD=login CMS_USER=demo CMS_PASSWORD=demo\n" + recipes[1]);
     EXPECT_EQ(r.exitCode, 1);
     // The bus daemon and gcr-prompter write to the same standard error.
     EXPECT_NE(("\n" + r.err).find("\n" + kHeadlessPromptError), std::string::npos) << r.err;

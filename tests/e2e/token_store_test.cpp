@@ -16,8 +16,8 @@ namespace {
 
 const std::string kNoStore = "No directory provided for file keyring";
 const std::string kPromptDismissed =
-    "the secret service prompt was dismissed or could not be shown; without a desktop, see \"On a server or in "
-    "CI\" in the README";
+    "the secret service prompt was dismissed or could not be shown; without a desktop, see \"ON A SERVER OR IN "
+    "CI\" in man veltrane";
 
 // The stored form of the token "first" under token:dev.
 const std::string kDevRecord =

@@ -1,11 +1,12 @@
 // Writes the manual pages of veltrane's command tree into a directory, "<name>.1" for each command
 // the Markdown manual documents, from the same tree and texts, and on veltrane(1) what the tree
-// cannot tell: its exit status, the environment it reads and the files it keeps. The build runs
-// it; the program itself has no such command.
+// cannot tell: its exit status, the environment it reads, the files it keeps and how to sign in
+// without a desktop. The build runs it; the program itself has no such command.
 // Usage: man_pages DIR DATE (the date on every page, "2026-12-15")
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/env.hpp"
@@ -20,8 +21,17 @@ namespace {
 
 using veltrane::cli::ManSection;
 
-// In man-pages(7) order, after OPTIONS. Only variables that the program (its HTTP client's
-// proxies among them) or its completion scripts read.
+// The lines of text, without their line feeds.
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1))
+        lines.emplace_back(text.substr(0, nl));
+    lines.emplace_back(text);
+    return lines;
+}
+
+// In man-pages(7) order, after OPTIONS, the recipe last, where examples go. Only variables that the
+// program (its HTTP client's proxies among them) or its completion scripts read.
 std::vector<ManSection> rootSections() {
     return {
         {"EXIT STATUS",
@@ -81,6 +91,32 @@ std::vector<ManSection> rootSections() {
               "use, auth login) hold from reading to writing; one waits up to 10 seconds for another."},
              {{"$PASSWORD_STORE_DIR/token:<profile>.gpg", "~/.password-store/token:<profile>.gpg"},
               "A profile's access token, when pass keeps the tokens."},
+         }},
+        // The README's recipe, line for line (the packaging test compares them). Each line is a term, so
+        // a line of its own in bold; each fits an 80-column terminal, so that it pastes as shown.
+        {"ON A SERVER OR IN CI",
+         false,
+         {
+             {linesOf(R"sh(export GNUPGHOME="$(mktemp -d)" PASSWORD_STORE_DIR="$(mktemp -d)"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+gpg --batch --quiet --passphrase '' --quick-gen-key \
+  'veltrane CI <ci@example.invalid>' future-default default never
+pass init ci@example.invalid
+veltrane config set --base-url "$CMS_URL"
+veltrane auth login --username "$CMS_USER" --password "$CMS_PASSWORD"
+veltrane sites list
+veltrane auth logout
+gpgconf --kill gpg-agent
+rm -rf "$GNUPGHOME" "$PASSWORD_STORE_DIR")sh"),
+              "Without a desktop session nobody can answer the prompts of the Secret Service: the first time a token "
+              "is saved, gnome-keyring asks for a password for the collection veltrane-cli, and with no display to "
+              "show that on, auth login fails and the token the service had just issued is lost. Unlocking "
+              "gnome-keyring's login keyring does not help, since the new collection still needs the prompt. These "
+              "lines keep the token in pass instead, with a throwaway gpg key that has no passphrase, as a CI job or "
+              "a shell on a server would run them. CMS_URL, CMS_USER and CMS_PASSWORD stand for the service's API "
+              "address and the account, sites list for the job's own commands. DBUS_SESSION_BUS_ADDRESS names a "
+              "socket that does not exist, so the Secret Service and KWallet are passed over and no bus is started. "
+              "The last two lines stop the gpg-agent that gpg started and remove the key and the store."},
          }},
     };
 }
