@@ -12,7 +12,7 @@ AnswerBody::AnswerBody(std::string& body, std::size_t limit)
     : body_(body), limit_(limit), output_([this](std::string_view bytes) { return keep(bytes); }) {}
 
 void AnswerBody::start(std::optional<std::size_t> announced, bool gzip) {
-    announced_ = announced;
+    if (announced > std::size_t{0}) announced_ = announced;  // a length of 0 tells no size to make room for
     if (gzip) inflater_.emplace();
 }
 
@@ -54,8 +54,8 @@ std::size_t AnswerBody::inflatedEstimate(std::size_t inflated) const {
 void AnswerBody::makeRoom(std::size_t bytes) {
     const std::size_t needed = body_.size() + bytes;
     std::size_t room = 2 * body_.capacity();
-    if (announced_ && *announced_ > 0 && !inflater_ && body_.empty()) room = *announced_;
-    if (announced_ && *announced_ > 0 && inflater_) room = std::max(needed + needed / 8, inflatedEstimate(needed));
+    if (announced_ && !inflater_ && body_.empty()) room = *announced_;
+    if (announced_ && inflater_) room = std::max(needed + needed / 8, inflatedEstimate(needed));
     room = std::min(std::max(room, needed), limit_);
     try {
         if (room < 2 * body_.capacity()) {

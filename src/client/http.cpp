@@ -56,6 +56,8 @@ struct Exchange {
         curlLibrary().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
+    // Whether the answer is a redirect the pipeline follows, which needs its head alone.
+    bool followedRedirect() const { return isFollowed(static_cast<int>(status()), head.location().value_or("")); }
 };
 
 // A redirect's body, which nobody reads, is thrown away up to this much, so that the connection
@@ -75,12 +77,11 @@ size_t takeHeadLine(char* data, size_t size, size_t count, void* target) {
 
 void startBody(Exchange& exchange) {
     exchange.started = true;
-    const long status = exchange.status();
-    exchange.redirect = isFollowed(static_cast<int>(status), exchange.head.location().value_or(""));
+    exchange.redirect = exchange.followedRedirect();
     if (exchange.redirect) return;
     curl_off_t announced = -1;
     curlLibrary().easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    exchange.body.start(announced > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(announced)) : std::nullopt,
+    exchange.body.start(announced >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(announced)) : std::nullopt,
                         exchange.askedForGzip && exchange.head.gzip());
 }
 
@@ -252,8 +253,8 @@ HttpResponse HttpSession::send(const HttpRequest& request, std::chrono::millisec
 
     CURLcode result = curl.easy_perform(curl_);
     const long status = exchange.status();
-    // A redirect that is followed needs its head alone: how its body ends does not matter.
-    const bool redirect = isFollowed(static_cast<int>(status), exchange.head.location().value_or(""));
+    // How the body of a redirect that is followed ends does not matter.
+    const bool redirect = exchange.followedRedirect();
     if (exchange.endedEarly || redirect) result = CURLE_OK;
     if (exchange.broken) std::rethrow_exception(exchange.broken);
     if (feed && !feed->error.empty()) throw HttpFailure{HttpFailure::Stage::NoAnswer, feed->error};

@@ -3,6 +3,7 @@
 #include "client/parsed_url.hpp"
 #include "client/query.hpp"
 #include "core/error.hpp"
+#include "text/ascii.hpp"
 #include "text/hex.hpp"
 #include "text/quote.hpp"
 
@@ -11,13 +12,9 @@
 namespace veltrane::client {
 namespace {
 
-bool isAlphaNumeric(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // Bytes a path may hold as they are.
 bool pathByte(unsigned char c) {
-    if (isAlphaNumeric(c)) return true;
+    if (text::isAlphaNumericASCII(static_cast<char>(c))) return true;
     switch (c) {
         case '-':
         case '_':
@@ -51,7 +48,9 @@ bool encodedPathByte(unsigned char c) {
     }
 }
 
-bool schemeByte(unsigned char c) { return isAlphaNumeric(c) || c == '+' || c == '-' || c == '.'; }
+bool schemeByte(unsigned char c) {
+    return text::isAlphaNumericASCII(static_cast<char>(c)) || c == '+' || c == '-' || c == '.';
+}
 
 [[noreturn]] void fail(const std::string& url, const std::string& reason) {
     throw Error(std::string("parse ").append(text::quote(redactedURL(url))).append(": ").append(reason));
@@ -140,11 +139,10 @@ std::string prepareURL(const std::string& url) {
 }
 
 std::string resolveReference(const std::string& base, const std::string& reference) {
+    // The flags libcurl itself resolves a redirect's target with.
+    constexpr unsigned int kFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS;
     ParsedURL parsed;
-    if (parsed.set(base, CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK ||
-        parsed.set(reference, CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK) {
-        return reference;
-    }
+    if (parsed.set(base, kFlags) != CURLUE_OK || parsed.set(reference, kFlags) != CURLUE_OK) return reference;
     return parsed.part(CURLUPART_URL);
 }
 
