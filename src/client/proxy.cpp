@@ -95,18 +95,16 @@ std::string defaultPort(std::string_view scheme) {
     return {};
 }
 
-bool isAlphaNumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 // What a host name may hold as written: unreserved letters, sub-delimiters, and any byte of a
 // name beyond ASCII; no escapes.
 bool nameByte(char c) {
-    return isAlphaNumeric(c) || static_cast<unsigned char>(c) >= 0x80 ||
+    return text::isAlphaNumericASCII(c) || static_cast<unsigned char>(c) >= 0x80 ||
            std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 // What user information may hold as written: the host's bytes of ASCII, ":", "@" and escapes.
 bool userinfoByte(char c) {
-    return isAlphaNumeric(c) || std::string_view("-._~!$&'()*+,;=:%@").find(c) != std::string_view::npos;
+    return (static_cast<unsigned char>(c) < 0x80 && nameByte(c)) || c == ':' || c == '@' || c == '%';
 }
 
 // The proxy named by value: a scheme (http when it names none), a host, a port (the scheme's own
@@ -159,8 +157,9 @@ Proxy parseProxy(std::string_view value, const char* variable) {
         throw Error("the proxy in " + std::string(variable) + " has a scheme (" + proxy.scheme +
                     ") that is not http, https, socks5 or socks5h");
     }
-    proxy.host = host;
-    if (ipv6) proxy.host.insert(0, "[").push_back(']');
+    if (ipv6) proxy.host.push_back('[');
+    proxy.host.append(host);
+    if (ipv6) proxy.host.push_back(']');
     proxy.port = port.empty() ? defaultPort(proxy.scheme) : std::string(port);
     return proxy;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/ascii.hpp"
 #include "yaml/yaml11_forms.hpp"
 
 namespace veltrane::yaml {
@@ -10,11 +11,9 @@ namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // 0-9, then a-z for 10-35, either case; 36 for anything else.
 std::uint64_t digitValue(char c) {
-    const char l = lowerAscii(c);
+    const char l = text::lowerASCII(c);
     if (isAsciiDigit(c)) return static_cast<std::uint64_t>(c - '0');
     return l >= 'a' && l <= 'z' ? static_cast<std::uint64_t>(l - 'a' + 10) : 36;
 }
@@ -125,7 +124,7 @@ bool isGoMagnitude(Plain s, int base, char sign) {
         if (s.peek() == '0') {
             Plain second = s;
             second.next();
-            const char p = s.leftUpTo(3) == 3 ? lowerAscii(second.peek()) : '\0';
+            const char p = s.leftUpTo(3) == 3 ? text::lowerASCII(second.peek()) : '\0';
             base = p == 'x' ? 16 : p == 'b' ? 2 : 8;
             s.next();
             if (p == 'x' || p == 'b' || p == 'o') s.next();
